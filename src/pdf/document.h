@@ -1,0 +1,63 @@
+#pragma once
+// An open document as the worker holds it: the engine document, what it reads
+// from (an open file, or the bytes it was loaded from) and its form-fill
+// environment when it has a form.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "pdf/pdfium_handles.h"
+
+// The open file the engine reads on demand through its block reader.
+class DocumentFile {
+ public:
+  ~DocumentFile();
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
+
+  // The error is "<path>: <system error>".
+  static Result<std::unique_ptr<DocumentFile>> open(const std::string& path);
+  FPDF_FILEACCESS* access() { return &access_; }
+
+ private:
+  DocumentFile() = default;
+  static int read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size);
+  int fd_ = -1;
+  FPDF_FILEACCESS access_{};
+};
+
+struct OpenDocument {
+  // Members are released bottom-up: the form-fill environment first, then
+  // the document, then what it reads from.
+  std::unique_ptr<DocumentFile> file;
+  std::vector<unsigned char> bytes;  // for a document loaded from memory
+  std::unique_ptr<FPDF_FORMFILLINFO> form_info;  // must outlive the environment
+  DocumentHandle document;
+  FormHandle form;
+
+  FPDF_DOCUMENT handle() const { return document.get(); }
+  FPDF_FORMHANDLE form_handle() const { return form.get(); }
+};
+
+// A failed load: the engine's error code (1 ... 6) and its text.
+struct LoadError {
+  unsigned long code = FPDF_ERR_UNKNOWN;
+  std::string text() const;
+};
+
+// Loads from an open file / from bytes (which the document then owns).
+std::expected<std::unique_ptr<OpenDocument>, LoadError> load_document(std::unique_ptr<DocumentFile> file,
+                                                                     const std::optional<std::string>& password);
+std::expected<std::unique_ptr<OpenDocument>, LoadError> load_document_from_memory(
+    std::vector<unsigned char> bytes, const std::optional<std::string>& password);
+
+// Saves the whole document into memory (FPDF_SaveAsCopy, flags 0).
+Result<std::vector<unsigned char>> save_document_to_memory(FPDF_DOCUMENT document);
+
+// Pages of a document as 16-bit indices.
+std::uint16_t page_count(FPDF_DOCUMENT document);
+// Loads a page when the index is below the page count.
+PageHandle load_page(FPDF_DOCUMENT document, std::uint16_t page);

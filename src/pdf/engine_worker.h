@@ -1,0 +1,49 @@
+#pragma once
+// The engine worker: the only thread that touches PDFium. It takes every
+// waiting command as one batch, drops renders that a newer one in the batch
+// supersedes, and runs the rest in order, one handler per command kind.
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pdf/document.h"
+#include "pdf/engine_client.h"
+
+struct EngineWorker {
+  std::unordered_map<DocId, std::unique_ptr<OpenDocument>> documents;
+  std::unordered_map<DocId, std::optional<std::string>> passwords;
+  Sender<EngineReply> replies;
+  RepaintRequest repaint;
+  std::shared_ptr<std::atomic<bool>> cancel_print;
+
+  // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
+  void send_reply(EngineReply reply);
+  OpenDocument* find(DocId doc);
+};
+
+// The thread body; returns when the command channel closes.
+void run_engine_worker(EngineWorkerStart start);
+
+struct RenderRequestKey {
+  DocId doc;
+  std::uint16_t page;
+  RenderKind kind;
+  bool operator==(const RenderRequestKey&) const = default;
+};
+
+// Blocks for one command, then takes every command already waiting. Empty
+// when the channel is closed.
+std::vector<EngineCommand> collect_command_batch(Receiver<EngineCommand>& commands);
+
+// The largest serial per render key among the batch's RenderPage commands.
+struct RenderKeyHash {
+  std::size_t operator()(const RenderRequestKey& key) const;
+};
+using RenderSerials = std::unordered_map<RenderRequestKey, std::uint64_t, RenderKeyHash>;
+RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch);
+
+// Runs one command of a batch: the supersede and document checks, then its handler.
+void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const RenderSerials& serials);

@@ -1,0 +1,23 @@
+#pragma once
+// Per-user folders. The settings folder holds settings.json, terakhir.json and
+// posisi.json; the local folder holds the engine library, startup-error.log and
+// the refused-installer marker.
+#include <optional>
+#include <string>
+
+// $APPDATA/Quillora, else $XDG_CONFIG_HOME/Quillora, else ~/.config/Quillora;
+// none when none of APPDATA, XDG_CONFIG_HOME and HOME is set.
+std::optional<std::string> settings_folder();
+
+// $LOCALAPPDATA/Quillora, else $XDG_DATA_HOME/Quillora, else ~/.local/share/Quillora;
+// none when none of LOCALAPPDATA, XDG_DATA_HOME and HOME is set.
+std::optional<std::string> local_folder();
+
+// $TMPDIR, else /tmp.
+std::string temp_folder();
+
+// Joins two path parts with one '/'.
+std::string join_path(const std::string& folder, const std::string& name);
+
+// Creates a folder and every missing parent; errno-style error code or 0.
+int create_folders(const std::string& path);

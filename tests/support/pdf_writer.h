@@ -1,0 +1,44 @@
+#pragma once
+// A small PDF writer for test fixtures: pages with raw content streams,
+// Helvetica text, nested outlines and an information dictionary.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testpdf {
+
+struct Page {
+  float width = 612;
+  float height = 792;
+  std::string content;  // a raw content stream; F1 is Helvetica
+  int rotate = 0;       // the page's /Rotate
+  std::vector<std::string> annots;  // raw annotation dictionaries ("<< ... >>")
+};
+
+struct OutlineNode {
+  std::string title;
+  int page = -1;  // -1: no destination
+  std::vector<OutlineNode> children;
+};
+
+struct Document {
+  std::vector<Page> pages;
+  std::vector<OutlineNode> outline;
+  std::map<std::string, std::string> info;  // already-escaped literal string bodies
+  std::string acroform;                      // raw /AcroForm dictionary, may refer to widget objects by "@Wn"
+};
+
+// Text drawing helper: "BT /F1 <size> Tf x y Td (text) Tj ET".
+std::string text_at(float x, float y, float size, const std::string& text);
+// A filled black rectangle in page points.
+std::string black_rect(float x, float y, float w, float h);
+// Escapes ( ) and \ for a literal string.
+std::string escape(const std::string& text);
+
+std::string build(const Document& document);
+// Writes the PDF to a file; returns the path.
+std::string write(const std::string& path, const Document& document);
+// A document of `count` pages each saying "Page N".
+Document numbered_pages(int count, float width = 612, float height = 792);
+
+}  // namespace testpdf
