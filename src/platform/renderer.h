@@ -1,0 +1,31 @@
+#pragma once
+// A rendering back end of the window shell. The OpenGL and the Vulkan back
+// ends implement it; the shell tries them in the order of the renderer list.
+#include <SDL.h>
+
+#include <memory>
+
+#include "error.h"
+#include "platform/texture.h"
+
+struct ImDrawData;
+
+class Renderer : public TextureMaker {
+ public:
+  // The short name used in the failure lines ("OpenGL", "Vulkan").
+  virtual const char* name() const = 0;
+  // The SDL window flag the back end needs (SDL_WINDOW_OPENGL, SDL_WINDOW_VULKAN).
+  virtual Uint32 window_flags() const = 0;
+  // Called once the window exists; sets up the device and ImGui's platform
+  // side for this back end. An error makes the shell try the next renderer.
+  virtual Result<void> init(SDL_Window* window) = 0;
+  // Before ImGui::NewFrame.
+  virtual void new_frame() = 0;
+  // Draws ImGui's draw data and presents it.
+  virtual void render(ImDrawData* draw_data) = 0;
+  // Before the window goes; waits for the device to be idle.
+  virtual void shutdown() = 0;
+};
+
+enum class RendererKind { OpenGL, Vulkan };
+std::unique_ptr<Renderer> make_renderer(RendererKind kind);
