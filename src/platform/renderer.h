@@ -27,5 +27,7 @@ class Renderer : public TextureMaker {
   virtual void shutdown() = 0;
 };
 
-enum class RendererKind { OpenGL, Vulkan };
-std::unique_ptr<Renderer> make_renderer(RendererKind kind);
+// Each back end lives in its own file (platform/renderer_opengl.cpp,
+// platform/renderer_vulkan.cpp).
+std::unique_ptr<Renderer> make_opengl_renderer();
+std::unique_ptr<Renderer> make_vulkan_renderer();
