@@ -39,12 +39,18 @@ FormKind form_kind_of(const OpenDocument& open) {
   }
 }
 
-// Writes bytes to a file, created or truncated; flushed to disk when `sync`.
-// The file takes `mode` when given. 0 or an errno value.
-int write_bytes(const std::string& path, const std::vector<unsigned char>& bytes, bool sync,
-                std::optional<mode_t> mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode.value_or(0666));
+struct WriteOptions {
+  bool sync = false;                // flush to disk before closing
+  std::optional<mode_t> mode;       // permission bits the file takes
+  bool remove_on_failure = false;   // a partial file is removed
+};
+
+// Writes bytes to a file, created or truncated. 0 or an errno value.
+int write_bytes(const std::string& path, const std::vector<unsigned char>& bytes, WriteOptions options) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, options.mode.value_or(0666));
   if (fd < 0) return errno;
+  const std::optional<mode_t>& mode = options.mode;
+  const bool sync = options.sync;
   int err = 0;
   if (mode && ::fchmod(fd, *mode) != 0) err = errno;
   std::size_t offset = 0;
@@ -56,6 +62,7 @@ int write_bytes(const std::string& path, const std::vector<unsigned char>& bytes
   }
   if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0 && options.remove_on_failure) ::unlink(path.c_str());
   return err;
 }
 
@@ -75,7 +82,7 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   if (!bytes) return bytes.error().to_string();
 
   if (!command.in_place) {
-    if (int err = write_bytes(command.path, *bytes, false, std::nullopt); err != 0)
+    if (int err = write_bytes(command.path, *bytes, {}); err != 0)
       return system_error(err).context(command.path).to_string();
     return std::nullopt;
   }
@@ -86,8 +93,7 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   const std::string temporary = command.path + ".quillora-tmp";
   std::optional<mode_t> mode;
   if (struct stat st {}; ::stat(command.path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  if (int err = write_bytes(temporary, *bytes, true, mode); err != 0) {
-    ::unlink(temporary.c_str());
+  if (int err = write_bytes(temporary, *bytes, {.sync = true, .mode = mode, .remove_on_failure = true}); err != 0) {
     return system_error(err).context(temporary).to_string();
   }
   if (::rename(temporary.c_str(), command.path.c_str()) != 0) {
