@@ -1,9 +1,50 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "text.h"
 
 using namespace testing_support;
+
+namespace {
+
+// Encrypts a PDF with qpdf (AES-256): user password "secret", owner "owner".
+std::string encrypted_copy(const std::string& plain, const std::string& out, const std::string& user = "secret") {
+  const std::string command =
+      "qpdf --encrypt '" + user + "' owner 256 -- '" + plain + "' '" + out + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "qpdf failed: " << command;
+  return out;
+}
+
+testpdf::OutlineNode chain(int depth) {
+  testpdf::OutlineNode node{"level " + std::to_string(depth), 0, {}};
+  if (depth < 39) node.children.push_back(chain(depth + 1));
+  return node;
+}
+
+// Open descriptors of this process whose file has been deleted.
+int deleted_open_files() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+}  // namespace
 
 TEST(Documents, OpensPageSizesAndInfo) {
   Worker worker;
@@ -12,6 +53,7 @@ TEST(Documents, OpensPageSizesAndInfo) {
   doc.pages[1].height = 841.89f;
   doc.info["Title"] = "  Annual report  ";
   doc.info["Author"] = "   ";
+  doc.info["Producer"] = "Quillora tests";
   const std::string path = testpdf::write(worker.dir.file("a.pdf"), doc);
   reply::Opened opened = worker.open(1, path);
   ASSERT_EQ(opened.page_sizes.size(), 3u);
@@ -19,7 +61,145 @@ TEST(Documents, OpensPageSizesAndInfo) {
   EXPECT_NEAR(opened.page_sizes[1].width, 595.28f, 0.01);
   EXPECT_EQ(opened.info.title, "Annual report");
   EXPECT_EQ(opened.info.author, std::nullopt);
+  EXPECT_EQ(opened.info.producer, "Quillora tests");
+  EXPECT_EQ(opened.info.subject, std::nullopt);
   EXPECT_EQ(opened.form_kind, FormKind::None);
   EXPECT_EQ(opened.doc, 1u);
   EXPECT_GT(*worker.repaints, 0);
+}
+
+TEST(Documents, PasswordsMissingWrongEmptyAndRight) {
+  Worker worker;
+  const std::string plain = testpdf::write(worker.dir.file("plain.pdf"), testpdf::numbered_pages(2));
+  const std::string locked = encrypted_copy(plain, worker.dir.file("locked.pdf"));
+
+  struct Case {
+    std::optional<std::string> password;
+    bool was_given;
+  };
+  for (const Case& c : {Case{std::nullopt, false}, Case{"wrong", true}, Case{"", true}}) {
+    worker.send(cmd::Open{1, c.password, locked});
+    auto need = worker.expect<reply::NeedPassword>();
+    EXPECT_EQ(need.path, locked);
+    EXPECT_EQ(need.doc, 1u);
+    EXPECT_EQ(need.password_was_given, c.was_given) << c.password.value_or("<none>");
+  }
+  EXPECT_EQ(worker.open(1, locked, "secret").page_sizes.size(), 2u);
+
+  // The kept password lets Save reload the document it rewrote.
+  worker.send(cmd::Save{true, 1, locked});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+}
+
+TEST(Documents, MissingFileAndNonPdfFail) {
+  Worker worker;
+  const std::string missing = worker.dir.file("missing.pdf");
+  worker.send(cmd::Open{1, std::nullopt, missing});
+  auto failed = worker.expect<reply::OpenFailed>();
+  EXPECT_EQ(failed.message, missing + ": No such file or directory");
+
+  write_file(worker.dir.file("notes.pdf"), "just some text, no PDF at all\n");
+  worker.send(cmd::Open{2, std::nullopt, worker.dir.file("notes.pdf")});
+  EXPECT_EQ(worker.expect<reply::OpenFailed>().message, "This file is not a PDF, or it is damaged.");
+  set_language(Language::Indonesian);
+  worker.send(cmd::Open{2, std::nullopt, worker.dir.file("notes.pdf")});
+  EXPECT_EQ(worker.expect<reply::OpenFailed>().message, "Berkas ini bukan PDF, atau rusak.");
+  set_language(Language::English);
+}
+
+TEST(Documents, OpenFailureKeepsAnEarlierDocumentOfTheSameId) {
+  Worker worker;
+  const std::string good = testpdf::write(worker.dir.file("good.pdf"), testpdf::numbered_pages(1));
+  worker.open(1, good);
+  worker.send(cmd::Open{1, std::nullopt, worker.dir.file("missing.pdf")});
+  worker.expect<reply::OpenFailed>();
+  worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+}
+
+TEST(Documents, OutlineIsCutBelowDepth32AndAt5000Entries) {
+  Worker worker;
+  testpdf::Document deep = testpdf::numbered_pages(1);
+  deep.outline.push_back(chain(0));
+  deep.outline.push_back({"no destination", -1, {}});
+  reply::Opened opened = worker.open(1, testpdf::write(worker.dir.file("deep.pdf"), deep));
+  ASSERT_EQ(opened.outline.size(), 34u);
+  for (std::uint64_t depth = 0; depth <= 32; ++depth) {
+    EXPECT_EQ(opened.outline[depth].depth, depth);
+    EXPECT_EQ(opened.outline[depth].title, "level " + std::to_string(depth));
+    EXPECT_EQ(opened.outline[depth].page, 0);
+  }
+  EXPECT_EQ(opened.outline[33], (OutlineEntry{"no destination", 0, std::nullopt}));
+
+  // 6,000 bookmarks: 3,000 parents with one child each; depth-first order.
+  testpdf::Document wide = testpdf::numbered_pages(2);
+  for (int i = 0; i < 3000; ++i)
+    wide.outline.push_back({"p" + std::to_string(i), 0, {{"c" + std::to_string(i), 1, {}}}});
+  opened = worker.open(2, testpdf::write(worker.dir.file("wide.pdf"), wide));
+  ASSERT_EQ(opened.outline.size(), 5000u);
+  EXPECT_EQ(opened.outline[0].title, "p0");
+  EXPECT_EQ(opened.outline[1], (OutlineEntry{"c0", 1, 1}));
+  EXPECT_EQ(opened.outline[4999].title, "c2499");
+}
+
+TEST(Documents, SaveInPlaceWritesReloadsAndKeepsPermissions) {
+  Worker worker;
+  const std::string path = testpdf::write(worker.dir.file("private.pdf"), testpdf::numbered_pages(2));
+  ::chmod(path.c_str(), 0600);
+  worker.open(1, path);
+  const int deleted_before = deleted_open_files();
+
+  worker.send(cmd::Save{true, 1, path});
+  auto saved = worker.expect<reply::Saved>();
+  EXPECT_EQ(saved.error, std::nullopt);
+  EXPECT_TRUE(saved.in_place);
+  EXPECT_FALSE(std::filesystem::exists(path + ".quillora-tmp"));
+  EXPECT_EQ(mode_of(path), 0600u) << "a private document stays private";
+  EXPECT_TRUE(read_file(path).starts_with("%PDF"));
+  // The document now reads the new file: the replaced file is no longer held open.
+  EXPECT_EQ(deleted_open_files(), deleted_before);
+
+  // Save a copy leaves the held document as it was.
+  const std::string copy = worker.dir.file("copy.pdf");
+  worker.send(cmd::Save{false, 1, copy});
+  saved = worker.expect<reply::Saved>();
+  EXPECT_EQ(saved.error, std::nullopt);
+  EXPECT_FALSE(saved.in_place);
+  EXPECT_EQ(worker.open(2, copy).page_sizes.size(), 2u);
+}
+
+TEST(Documents, SaveFailuresLeaveTheDocumentHeld) {
+  Worker worker;
+  const std::string path = testpdf::write(worker.dir.file("a.pdf"), testpdf::numbered_pages(1));
+  worker.open(1, path);
+
+  // A copy into a folder that does not exist.
+  const std::string nowhere = worker.dir.file("no/such/folder/copy.pdf");
+  worker.send(cmd::Save{false, 1, nowhere});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, nowhere + ": No such file or directory");
+
+  // The temporary file cannot be written (a folder stands in its place).
+  std::filesystem::create_directory(path + ".quillora-tmp");
+  worker.send(cmd::Save{true, 1, path});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, path + ".quillora-tmp: Is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory(path + ".quillora-tmp")) << "nothing else happens";
+  std::filesystem::remove(path + ".quillora-tmp");
+
+  // The rename over the document fails (a folder now stands at its path).
+  const std::string original = read_file(path);
+  const std::string moved = worker.dir.file("moved.pdf");
+  std::filesystem::rename(path, moved);
+  std::filesystem::create_directories(path + "/inside");
+  worker.send(cmd::Save{true, 1, path});
+  EXPECT_EQ(worker.expect<reply::Saved>().error,
+            path + ": Is a directory. Is it open in another program, or read-only? Save a copy instead (Ctrl+Shift+S).");
+  EXPECT_FALSE(std::filesystem::exists(path + ".quillora-tmp"));
+  EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+  EXPECT_EQ(read_file(moved), original);
+
+  // Still held and unchanged: a copy works.
+  worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
 }
