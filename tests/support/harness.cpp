@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace testing_support {
 
@@ -64,6 +65,15 @@ Worker::~Worker() {
 
 std::optional<EngineReply> Worker::next(std::chrono::milliseconds timeout) {
   return client.replies.recv_timeout(timeout).value;
+}
+
+bool Worker::repainted(int count, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (*repaints < count) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 bool Worker::quiet_for(std::chrono::milliseconds window) { return !next(window).has_value(); }

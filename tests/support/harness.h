@@ -65,6 +65,8 @@ class Worker {
   }
   // True when no reply arrives within the window.
   bool quiet_for(std::chrono::milliseconds window = std::chrono::milliseconds(300));
+  // The repaint follows its reply: waits until at least `count` have come.
+  bool repainted(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Opens a file as `doc` and waits for Opened.
   reply::Opened open(DocId doc, const std::string& path, std::optional<std::string> password = std::nullopt);
 

@@ -65,7 +65,7 @@ TEST(Documents, OpensPageSizesAndInfo) {
   EXPECT_EQ(opened.info.subject, std::nullopt);
   EXPECT_EQ(opened.form_kind, FormKind::None);
   EXPECT_EQ(opened.doc, 1u);
-  EXPECT_GT(*worker.repaints, 0);
+  EXPECT_TRUE(worker.repainted(1)) << "every reply asks for a repaint";
 }
 
 TEST(Documents, PasswordsMissingWrongEmptyAndRight) {

@@ -71,7 +71,7 @@ TEST(EngineWorkerLoop, UnknownDocumentAnswersOnlySaveSetFormFieldAndPrint) {
   EXPECT_FALSE(failed->cancelled);
   EXPECT_TRUE(*deleted) << "the worker deletes the device context it was handed";
   EXPECT_TRUE(worker.quiet_for());
-  EXPECT_GE(*worker.repaints, 3) << "every reply asks for a repaint";
+  EXPECT_EQ(*worker.repaints, 3) << "every reply, and only a reply, asks for a repaint";
 }
 
 TEST(EngineWorkerLoop, CloseThenRenderInOneGoRendersNothing) {
