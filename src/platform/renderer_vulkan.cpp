@@ -46,6 +46,9 @@ struct Core {
   bool textures_ready = false;
   std::array<Frame, frames_in_flight> frames;
   Swapchain swapchain;
+  // The window's drawable size the swapchain was built for; the surface's own
+  // extent may lag behind it for a moment, and that alone is no reason to rebuild.
+  VkExtent2D built_for{};
   bool swapchain_stale = false;
   // Frames are numbered from 1; `next_serial` is the frame being built now and
   // every frame up to `completed_serial` has finished on the device.
@@ -355,8 +358,8 @@ class VulkanRenderer final : public Renderer {
       return;
     }
     VkExtent2D drawable{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-    if (!core.swapchain.handle || core.swapchain_stale || core.swapchain.extent.width != drawable.width ||
-        core.swapchain.extent.height != drawable.height) {
+    if (!core.swapchain.handle || core.swapchain_stale || core.built_for.width != drawable.width ||
+        core.built_for.height != drawable.height) {
       if (!rebuild_swapchain(drawable)) return;
     }
 
@@ -476,6 +479,7 @@ class VulkanRenderer final : public Renderer {
     Core& core = *core_;
     wait_idle(core);
     core.swapchain_stale = false;
+    core.built_for = drawable;
     if (auto r = build_swapchain(core.device, core.render_pass, core.format, drawable, core.swapchain); !r) {
       report(std::move(r.error()).context("rebuilding the Vulkan swapchain"));
       core.swapchain_stale = true;

@@ -42,6 +42,7 @@ Error call_error(const char* call, VkResult result) {
 
 namespace {
 
+#ifndef NDEBUG
 constexpr const char* validation_layer = "VK_LAYER_KHRONOS_validation";
 
 bool validation_layer_installed() {
@@ -52,6 +53,7 @@ bool validation_layer_installed() {
   return std::any_of(layers.begin(), layers.end(),
                      [](const VkLayerProperties& layer) { return std::strcmp(layer.layerName, validation_layer) == 0; });
 }
+#endif
 
 Result<void> create_instance(SDL_Window* window, Device& out) {
   unsigned int count = 0;
