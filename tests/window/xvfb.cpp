@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,13 +58,21 @@ Xvfb::Xvfb(int width, int height) {
   int child_fd = fcntl(fds[1], F_DUPFD, 10);  // a copy without close-on-exec
   std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(child_fd), "-nolisten", "tcp",
                                    "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   auto args = c_argv(argv);
-  int err = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // fork rather than posix_spawn: the server must also go when this test
+  // process dies before its destructor runs.
+  pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    execvp("Xvfb", args.data());
+    _exit(127);
+  }
+  int err = pid_ < 0 ? errno : 0;
   close(child_fd);
   close(fds[1]);
   if (err != 0) {
