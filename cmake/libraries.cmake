@@ -10,3 +10,6 @@ target_link_libraries(quillora_core PUBLIC PkgConfig::QUILLORA_DEPS ${CUPS_LIBS}
 target_compile_options(quillora_core PUBLIC ${CUPS_CFLAGS})
 # libimgui's headers are included as <imgui.h> and <backends/imgui_impl_sdl.h>.
 target_include_directories(quillora_core SYSTEM PUBLIC /usr/include/imgui)
+# ICU for full Unicode case mapping of the reading-position keys.
+pkg_check_modules(QUILLORA_ICU REQUIRED IMPORTED_TARGET icu-uc)
+target_link_libraries(quillora_core PUBLIC PkgConfig::QUILLORA_ICU)
