@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "app/positions.h"
+#include "platform/folders.h"
+#include "support/app_harness.h"
+#include "support/pdf_writer.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr const char* kRecord = R"({"page":3,"zoom":1.25,"fit":"zoom","layout":"facing","at":1700000000})";
+
+AppState& app_with_ready_tab(AppHarness& h, const std::string& path) {
+  AppState& app = h.create({path});
+  h.expect<reply::Opened>();
+  app.tabs[0].load_state = LoadState::ready();
+  return app;
+}
+
+}  // namespace
+
+TEST(Positions, KeysLowerCaseWithFullMapping) {
+  EXPECT_EQ(position_key("/Home/DOCS/Report.PDF"), "/home/docs/report.pdf");
+  // Full mapping: the dotted capital I becomes two characters, a final sigma its final form.
+  EXPECT_EQ(position_key("/\u0130.pdf"), "/i\u0307.pdf");
+  EXPECT_EQ(position_key("/\u039f\u0394\u039f\u03a3/\u03a3\u039f\u03a6\u0399\u0391\u03a3"),
+            "/\u03bf\u03b4\u03bf\u03c2/\u03c3\u03bf\u03c6\u03b9\u03b1\u03c2");
+  EXPECT_EQ(position_key("/a\xff.pdf"), "/a\uFFFD.pdf");
+}
+
+TEST(Positions, ZoomTextIsShortestWithPointOrExponent) {
+  EXPECT_EQ(float_text(1.0f), "1.0");
+  EXPECT_EQ(float_text(1.25f), "1.25");
+  EXPECT_EQ(float_text(0.33f), "0.33");
+  EXPECT_EQ(float_text(8.0f), "8.0");
+  EXPECT_EQ(float_text(0.1f), "0.1");
+}
+
+TEST(Positions, FileFormIsCompactInFieldOrder) {
+  std::unordered_map<std::string, Position> entries;
+  entries["c:\\x\"y.pdf"] = Position{3, 1.0f, "width", "continuous", 42};
+  EXPECT_EQ(format_positions(entries),
+            R"({"c:\\x\"y.pdf":{"page":3,"zoom":1.0,"fit":"width","layout":"continuous","at":42}})");
+  EXPECT_EQ(format_positions({}), "{}");
+  // What is written reads back the same.
+  EXPECT_EQ(parse_positions(format_positions(entries)), entries);
+}
+
+TEST(Positions, ReadingAcceptsAndRefuses) {
+  struct Case {
+    std::string text;
+    bool accepted;
+    std::size_t records;
+  };
+  const std::string r = kRecord;
+  const Case cases[] = {
+      {"{}", true, 0},
+      {" { \"/a\" :\n" + r + " } ", true, 1},
+      {R"({"/a":{"at":1,"layout":"single","fit":"page","zoom":2,"page":0}})", true, 1},  // any order, integer zoom
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5,"extra":[1,{"x":{}}]}})", true, 1},
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5,"x":1,"x":2}})", true, 1},
+      {R"({"/a":[2,1.5,"zoom","facing",9]})", true, 1},  // a record as an array
+      {R"({"/a":)" + r + R"(,"/b":)" + r + "}", true, 2},
+      {"[]", false, 0},
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single"}})", false, 0},  // no at
+      {R"({"/a":{"page":1,"page":2,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
+      {R"({"/a":{"page":65536,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
+      {R"({"/a":{"page":65535,"zoom":1.0,"fit":"width","layout":"single","at":5}})", true, 1},
+      {R"({"/a":{"page":-1,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
+      {R"({"/a":{"page":1.5,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5.5}})", false, 0},
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":-5}})", false, 0},
+      {R"({"/a":{"page":1,"zoom":"1","fit":"width","layout":"single","at":5}})", false, 0},
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":2,"layout":"single","at":5}})", false, 0},
+      {R"({"/a":[2,1.5,"zoom","facing"]})", false, 0},
+      {R"({"/a":[2,1.5,"zoom","facing",9,10]})", false, 0},
+      {R"({"/a":)" + r + R"(,"/b":7})", false, 0},  // one bad record spoils the file
+      {"{\"/a\":" + r + "} x", false, 0},
+      {"\xEF\xBB\xBF{}", false, 0},
+      {"{\"/\xff\":" + r + "}", false, 0},
+  };
+  for (const Case& c : cases) {
+    auto entries = parse_positions(c.text);
+    EXPECT_EQ(entries.has_value(), c.accepted) << c.text;
+    if (entries) {
+      EXPECT_EQ(entries->size(), c.records) << c.text;
+    }
+  }
+  auto entries = parse_positions(R"({"/a":[2,1.5,"zoom","facing",9]})");
+  EXPECT_EQ(entries->at("/a"), (Position{2, 1.5f, "zoom", "facing", 9}));
+}
+
+TEST(Positions, SaveKeepsTheNewestThreeHundred) {
+  TempDir dir;
+  PositionStore store;
+  store.path = dir.file("sub/posisi.json");
+  for (std::uint64_t i = 0; i < 301; ++i) store.entries["/f" + std::to_string(i)] = Position{0, 1.0f, "width", "single", 1000 + i};
+  store.save();  // not dirty: nothing happens
+  EXPECT_EQ(store.entries.size(), 301u);
+
+  store.dirty = true;
+  store.save();
+  EXPECT_FALSE(store.dirty);
+  EXPECT_EQ(store.entries.size(), 300u);
+  EXPECT_FALSE(store.entries.contains("/f0"));
+  auto on_disk = parse_positions(read_file(store.path.value()));
+  ASSERT_TRUE(on_disk);
+  EXPECT_EQ(*on_disk, store.entries);
+}
+
+TEST(Positions, SaveIsDueAfterTenWholeSeconds) {
+  PositionStore store;
+  const auto t = store.last_saved;
+  EXPECT_FALSE(position_save_due(store, t + std::chrono::seconds(20)));
+  store.dirty = true;
+  EXPECT_FALSE(position_save_due(store, t + std::chrono::milliseconds(9999)));
+  EXPECT_TRUE(position_save_due(store, t + std::chrono::seconds(10)));
+}
+
+TEST(Positions, RememberOnlyWhenTheViewChanged) {
+  AppHarness h;
+  const std::string path = testpdf::write(h.dir.file("Book.pdf"), testpdf::numbered_pages(4));
+  AppState& app = h.create({path});
+  app.remember_position(0);  // still loading
+  EXPECT_TRUE(app.positions.entries.empty());
+  h.expect<reply::Opened>();
+  app.tabs[0].load_state = LoadState::ready();
+  app.remember_position(5);  // no such tab
+  EXPECT_TRUE(app.positions.entries.empty());
+
+  app.remember_position(0);
+  const std::string key = position_key(path);
+  ASSERT_TRUE(app.positions.entries.contains(key));
+  EXPECT_EQ(app.positions.entries[key].fit, "width");
+  EXPECT_EQ(app.positions.entries[key].layout, "continuous");
+  EXPECT_TRUE(app.positions.dirty);
+
+  // An unchanged view leaves `at` and the dirty flag alone.
+  app.positions.entries[key].at = 5;
+  app.positions.dirty = false;
+  app.remember_position(0);
+  EXPECT_EQ(app.positions.entries[key].at, 5u);
+  EXPECT_FALSE(app.positions.dirty);
+
+  app.tabs[0].zoom = 1.5f;
+  app.remember_position(0);
+  EXPECT_GT(app.positions.entries[key].at, 5u);
+  EXPECT_TRUE(app.positions.dirty);
+}
+
+TEST(Positions, OtherCasePathFindsTheSameRecordAcrossRuns) {
+  TempDir docs;
+  const std::string path = testpdf::write(docs.file("Book.pdf"), testpdf::numbered_pages(4));
+  const std::string other_case = docs.path() + "/BOOK.pdf";
+  {
+    AppHarness h;
+    AppState& app = app_with_ready_tab(h, path);
+    app.tabs[0].current_page = 2;
+    app.tabs[0].layout = PageLayout::Single;
+    app.close_tab(0);  // remembers and saves
+    const std::string text = read_file(h.settings_file("posisi.json"));
+    auto entries = parse_positions(text);
+    ASSERT_TRUE(entries) << text;
+    ASSERT_TRUE(entries->contains(position_key(other_case)));
+    EXPECT_EQ(entries->at(position_key(other_case)).page, 2);
+
+    // The next run reads the file back.
+    h.stop();
+    AppState& again = h.create();
+    ASSERT_TRUE(again.positions.entries.contains(position_key(other_case)));
+    EXPECT_EQ(again.positions.entries.at(position_key(other_case)).layout, "single");
+    EXPECT_FALSE(again.positions.dirty);
+  }
+}
+
+TEST(Positions, UnreadableFileStartsEmptyWithoutASettingsFolderNothingIsWritten) {
+  {
+    AppHarness h;
+    create_folders(h.dir.file("roaming/Quillora"));
+    write_file(h.settings_file("posisi.json"), R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single"}})");
+    AppState& app = h.create();
+    EXPECT_TRUE(app.positions.entries.empty());
+    EXPECT_TRUE(app.positions.path.has_value());
+  }
+  AppHarness h(false);
+  const std::string path = testpdf::write(h.dir.file("a.pdf"), testpdf::numbered_pages(2));
+  AppState& app = app_with_ready_tab(h, path);
+  EXPECT_FALSE(app.positions.path);
+  app.tabs[0].current_page = 1;
+  app.close_tab(0);
+  // Still remembered for the rest of the run.
+  EXPECT_EQ(app.positions.entries.at(position_key(path)).page, 1);
+  EXPECT_FALSE(std::filesystem::exists(h.dir.file("roaming")));
+  EXPECT_FALSE(std::filesystem::exists(h.dir.file("home")));
+}

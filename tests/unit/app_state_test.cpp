@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <filesystem>
+
+#include "app/recent_files.h"
+#include "app/theme.h"
+#include "platform/folders.h"
+#include "support/app_harness.h"
+#include "support/pdf_writer.h"
+
+using namespace testing_support;
+
+namespace {
+ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+bool same_colour(const ImVec4& a, const ImVec4& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+}  // namespace
+
+TEST(AppState, FreshStateAndANewTab) {
+  AppHarness h;
+  AppState& app = h.create();
+  EXPECT_TRUE(app.tabs.empty());
+  EXPECT_EQ(app.active_tab, 0u);
+  EXPECT_EQ(app.active(), nullptr);
+  EXPECT_EQ(app.next_doc_id, 1u);
+  EXPECT_EQ(app.side_panel, static_cast<std::uint8_t>(SidePanelTab::Pages));
+  EXPECT_EQ(app.tool, Tool::Hand);
+  EXPECT_EQ(app.highlight_colour, (std::array<std::uint8_t, 3>{255, 235, 59}));
+  EXPECT_EQ(app.update_state.kind, UpdateState::Kind::Idle);
+  EXPECT_FALSE(app.note_editor.is_open());
+  EXPECT_FALSE(app.pending_close || app.password_prompt || app.engine_error || app.print_progress);
+  EXPECT_FALSE(app.full_screen || app.exit_confirmed || app.positions.dirty);
+  EXPECT_TRUE(app.recent_files.empty() && app.positions.entries.empty());
+
+  app.open_document(h.dir.file("a.pdf"));
+  const DocumentTab& tab = app.tabs.at(0);
+  EXPECT_EQ(tab.load_state, LoadState::loading());
+  EXPECT_EQ(tab.zoom, 1.0f);
+  EXPECT_EQ(tab.fit, FitMode::Width);
+  EXPECT_EQ(tab.layout, PageLayout::Continuous);
+  EXPECT_EQ(tab.rotation, 0);
+  EXPECT_EQ(tab.current_page, 0);
+  EXPECT_EQ(tab.render_generation, 1u);
+  EXPECT_EQ(tab.scroll_request, ScrollRequest{});
+  EXPECT_FALSE(tab.selection || tab.field_edit || tab.mark_menu_target || tab.search_results_query);
+  EXPECT_EQ(tab.snapshot.state, SnapshotState::None);
+  EXPECT_TRUE(std::holds_alternative<SnapshotDrag::Idle>(tab.snapshot.drag.state));
+  EXPECT_TRUE(tab.page_textures.empty() && tab.thumbnails.empty() && tab.requested_renders.empty() &&
+              tab.page_chars.empty() && tab.page_marks.empty() && tab.form_fields.empty() &&
+              tab.back_stack.empty() && tab.undo_marks.empty());
+  EXPECT_EQ(h.expect<reply::OpenFailed>().doc, 1u);  // the file does not exist
+}
+
+TEST(AppState, PointerToolIsSharedByAllTabs) {
+  AppHarness h;
+  AppState& app = h.create({h.dir.file("a.pdf"), h.dir.file("b.pdf")});
+  app.active_tab = 0;
+  app.tool = Tool::Snapshot;
+  app.active_tab = 1;
+  EXPECT_EQ(app.tool, Tool::Snapshot);
+}
+
+TEST(AppState, UiActionArgumentsDefaultToZero) {
+  UiAction zoom(UiAction::ZoomIn);
+  EXPECT_EQ(zoom.code, 25);
+  EXPECT_EQ(zoom.small, 0);
+  EXPECT_EQ(zoom.index, 0u);
+  EXPECT_EQ(UiAction(UiAction::SwitchDocument, 0, 3).index, 3u);
+  EXPECT_EQ(UiAction::SwitchDocument + 1, UiAction::kCodeCount);
+}
+
+TEST(AppState, CreateInstallsTheLightTheme) {
+  AppHarness h;
+  h.create();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_Text], rgb(31, 35, 40)));
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_WindowBg], rgb(255, 255, 255)));
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_MenuBarBg], rgb(244, 246, 248)));
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_Border], rgb(208, 215, 222)));
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_Button], rgb(245, 247, 249)));
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_ButtonHovered], rgb(228, 239, 250)));
+  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_TextSelectedBg], rgb(228, 239, 250)));
+  EXPECT_EQ(style.ItemSpacing.x, 6.0f);
+  EXPECT_EQ(style.ItemSpacing.y, 4.0f);
+  EXPECT_EQ(style.FramePadding.x, 8.0f);
+  EXPECT_EQ(style.FramePadding.y, 4.0f);
+  EXPECT_EQ(style.IndentSpacing, 16.0f);
+  EXPECT_EQ(style.WindowRounding, 6.0f);
+  EXPECT_EQ(style.PopupRounding, 6.0f);
+  EXPECT_EQ(style.FrameRounding, 3.0f);
+  EXPECT_EQ(style.FrameBorderSize, 1.0f);
+  EXPECT_EQ(style.ItemInnerSpacing.x, ImGuiStyle().ItemInnerSpacing.x);  // untouched spacing stays
+}
+
+TEST(AppState, CommandLineFilesOpenInOrderAndDuplicatesMerge) {
+  AppHarness h;
+  const std::string a = testpdf::write(h.dir.file("a.pdf"), testpdf::numbered_pages(1));
+  const std::string b = testpdf::write(h.dir.file("b.pdf"), testpdf::numbered_pages(2));
+  AppState& app = h.create({a, b, a});
+  ASSERT_EQ(app.tabs.size(), 2u);
+  EXPECT_EQ(app.active_tab, 0u);  // the repeat activated the first tab
+  EXPECT_EQ(app.recent_files, (std::vector<Path>{b, a}));
+  EXPECT_EQ(h.expect<reply::Opened>().page_sizes.size(), 1u);
+  EXPECT_EQ(h.expect<reply::Opened>().page_sizes.size(), 2u);
+
+  AppHarness one;
+  const std::string c = testpdf::write(one.dir.file("c.pdf"), testpdf::numbered_pages(1));
+  AppState& single = one.create({c, c});
+  EXPECT_EQ(single.tabs.size(), 1u);
+  EXPECT_EQ(single.active_tab, 0u);
+}
+
+TEST(AppState, RecentFilesAsReadUntilANewFileOpens) {
+  AppHarness h;
+  create_folders(h.dir.file("roaming/Quillora"));
+  std::vector<Path> twelve;
+  for (int i = 0; i < 11; ++i) twelve.push_back("/old/" + std::to_string(i) + ".pdf");
+  twelve.push_back(twelve[0]);  // duplicates stay as read
+  ASSERT_EQ(twelve.size(), 12u);
+  write_file(h.settings_file("terakhir.json"), *format_recent_files(twelve));
+  {
+    AppState& app = h.create();
+    EXPECT_EQ(app.recent_files, twelve);
+    app.open_document(h.dir.file("new.pdf"));
+    ASSERT_EQ(app.recent_files.size(), 10u);
+    EXPECT_EQ(app.recent_files[0], h.dir.file("new.pdf"));
+    EXPECT_EQ(std::vector<Path>(app.recent_files.begin() + 1, app.recent_files.end()),
+              std::vector<Path>(twelve.begin(), twelve.begin() + 9));
+  }
+  h.stop();
+  write_file(h.settings_file("terakhir.json"), "[\"/a.pdf\", 1, \"/b.pdf\"]");
+  EXPECT_TRUE(h.create().recent_files.empty());
+}
+
+TEST(AppState, WithoutASettingsFolderNothingIsWritten) {
+  AppHarness h(false);
+  EXPECT_FALSE(recent_files_path());
+  AppState& app = h.create({h.dir.file("a.pdf")});
+  EXPECT_EQ(app.recent_files.size(), 1u);
+  app.close_tab(0);
+  h.stop();
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(h.dir.path()))
+    made.push_back(entry.path().filename().string());
+  EXPECT_EQ(made, (std::vector<std::string>{"local"}));  // only the engine library's folder
+}
