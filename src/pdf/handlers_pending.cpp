@@ -1,11 +1,6 @@
 // Command kinds whose handlers are not built yet get no answer.
 #include "pdf/handlers.h"
 
-void handle_render_page(EngineWorker&, cmd::RenderPage) {}
-void handle_snapshot(EngineWorker&, cmd::Snapshot) {}
-void handle_search(EngineWorker&, cmd::Search) {}
-void handle_page_text(EngineWorker&, cmd::PageText) {}
-void handle_page_chars(EngineWorker&, cmd::PageChars) {}
 void handle_add_mark(EngineWorker&, cmd::AddMark) {}
 void handle_delete_mark(EngineWorker&, cmd::DeleteMark) {}
 void handle_list_page_marks(EngineWorker&, cmd::ListPageMarks) {}

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "pdf/engine_image.h"
+#include "pdf/engine_library.h"
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -81,6 +84,39 @@ bool Worker::quiet_for(std::chrono::milliseconds window) { return !next(window).
 reply::Opened Worker::open(DocId doc, const std::string& path, std::optional<std::string> password) {
   send(cmd::Open{doc, std::move(password), path});
   return expect<reply::Opened>();
+}
+
+InlineWorker::InlineWorker() : local("LOCALAPPDATA", dir.file("local")) {
+  auto [command_tx, command_rx] = make_channel<EngineCommand>();
+  auto [reply_tx, reply_rx] = make_channel<EngineReply>();
+  commands_ = std::move(command_tx);
+  inbox_ = std::move(command_rx);
+  replies_ = std::move(reply_rx);
+  Result<std::string> path = prepare_engine_library(engine_image());
+  if (!path || !load_engine_library(*path)) std::abort();
+  worker = std::make_unique<EngineWorker>(EngineWorker{{}, {}, std::move(reply_tx), nullptr, nullptr});
+}
+
+InlineWorker::~InlineWorker() {
+  worker.reset();  // closes every document while the engine is still ours
+  release_engine_library();
+}
+
+void InlineWorker::run_batch(std::vector<EngineCommand> commands) {
+  for (EngineCommand& command : commands) commands_.send(std::move(command));
+  std::vector<EngineCommand> batch = collect_command_batch(inbox_);
+  RenderSerials serials = latest_render_serials(batch);
+  for (EngineCommand& command : batch) dispatch_engine_command(*worker, std::move(command), serials);
+}
+
+std::vector<EngineReply> InlineWorker::take_replies() {
+  std::vector<EngineReply> out;
+  while (true) {
+    TryRecv<EngineReply> next = replies_.try_recv();
+    if (!next.value) break;
+    out.push_back(std::move(*next.value));
+  }
+  return out;
 }
 
 }  // namespace testing_support

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/engine_client.h"
+#include "pdf/engine_worker.h"
 
 namespace testing_support {
 
@@ -74,6 +75,31 @@ class Worker {
   ScopedEnv local;
   std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
   EngineClient client;
+};
+
+// The engine loaded on the calling thread, with a worker whose batches the
+// test makes itself: what lands in one batch is exactly what was handed to
+// run_batch. Only one worker may hold the engine at a time.
+class InlineWorker {
+ public:
+  InlineWorker();
+  ~InlineWorker();
+  InlineWorker(const InlineWorker&) = delete;
+  InlineWorker& operator=(const InlineWorker&) = delete;
+
+  // Queues every command, then takes and runs them as one batch.
+  void run_batch(std::vector<EngineCommand> commands);
+  // Every reply sent so far, in order.
+  std::vector<EngineReply> take_replies();
+
+  TempDir dir;
+  ScopedEnv local;
+  std::unique_ptr<EngineWorker> worker;
+
+ private:
+  Sender<EngineCommand> commands_;
+  Receiver<EngineCommand> inbox_;
+  Receiver<EngineReply> replies_;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,168 @@
+// Page images, thumbnails and area snapshots.
+#include "pdf/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "pdf/handlers.h"
+#include "text.h"
+
+namespace {
+
+constexpr std::uint32_t kMinWidth = 16;
+constexpr std::uint32_t kMaxWidth = 8000;
+// Marks and notes are drawn into every image; bytes come out as R, G, B, A.
+constexpr int kRenderFlags = FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER;
+constexpr FPDF_DWORD kOpaqueWhite = 0xFFFFFFFF;
+
+// PDFium's rotation code: 1 and 3 are the quarter turns.
+int rotation_code(std::uint16_t degrees) {
+  switch (degrees % 360) {
+    case 90:
+      return 1;
+    case 180:
+      return 2;
+    case 270:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+Error page_load_error(std::uint16_t page) {
+  return Error(format_text(Text{"PDFium could not load page {}", "PDFium tidak dapat memuat halaman {}"}, page + 1));
+}
+
+// Renders a loaded page; the bitmap is gone when this returns.
+Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE page, std::uint32_t width,
+                                     std::uint16_t rotation) {
+  const PdfiumApi& api = pdfium();
+  const std::uint32_t target = std::clamp(width, kMinWidth, kMaxWidth);
+  const int code = rotation_code(rotation);
+  float page_w = api.FPDF_GetPageWidthF(page);
+  float page_h = api.FPDF_GetPageHeightF(page);
+  if (code == 1 || code == 3) std::swap(page_w, page_h);
+
+  const Error bitmap_error(Text{"PDFium could not create the page image", "PDFium tidak dapat membuat gambar halaman"}.str());
+  // A page without a usable size has no image; this also keeps the height finite.
+  if (!(page_w > 0) || !(page_h > 0)) return fail(bitmap_error);
+  const float scale = static_cast<float>(target) / page_w;
+  const double height_f = std::round(static_cast<double>(page_h) * scale);
+  // PDFium's bitmaps are addressed with int strides.
+  if (!(height_f >= 1) || height_f * target * 4 > 2147483647.0) return fail(bitmap_error);
+  const int bitmap_w = static_cast<int>(target);
+  const int bitmap_h = static_cast<int>(height_f);
+
+  BitmapHandle bitmap(api.FPDFBitmap_CreateEx(bitmap_w, bitmap_h, FPDFBitmap_BGRA, nullptr, 0));
+  if (!bitmap) return fail(bitmap_error);
+  api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, bitmap_w, bitmap_h, kOpaqueWhite);
+  api.FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, bitmap_w, bitmap_h, code, kRenderFlags);
+  // Widgets and their current values come from the form layer; FFLDraw makes
+  // the page's form view itself, and closing the page drops it.
+  if (FPDF_FORMHANDLE form = document.form_handle())
+    api.FPDF_FFLDraw(form, bitmap.get(), page, 0, 0, bitmap_w, bitmap_h, code, kRenderFlags);
+
+  const int out_w = api.FPDFBitmap_GetWidth(bitmap.get());
+  const int out_h = api.FPDFBitmap_GetHeight(bitmap.get());
+  const int stride = api.FPDFBitmap_GetStride(bitmap.get());
+  const auto* buffer = static_cast<const std::uint8_t*>(api.FPDFBitmap_GetBuffer(bitmap.get()));
+  RgbaImage image;
+  if (buffer == nullptr || out_w <= 0 || out_h <= 0) return image;  // the snapshot names an empty image
+  image.width = static_cast<std::uint32_t>(out_w);
+  image.height = static_cast<std::uint32_t>(out_h);
+  // The one copy of the pixels: appended row by row into reserved space, so
+  // the buffer is never zero-filled first.
+  const std::size_t row = image.width * 4u;
+  image.bytes.reserve(row * image.height);
+  if (static_cast<std::size_t>(stride) == row) {
+    image.bytes.insert(image.bytes.end(), buffer, buffer + row * image.height);
+  } else {
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+      const std::uint8_t* line = buffer + static_cast<std::size_t>(stride) * y;
+      image.bytes.insert(image.bytes.end(), line, line + row);
+    }
+  }
+  return image;
+}
+
+// Keeps a fraction within 0 ... 1; not a number counts as 0.
+double unit(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+
+// The framed area in pixels, never empty.
+RgbaImage crop(const RgbaImage& image, const std::array<float, 4>& area) {
+  const std::uint32_t w = image.width;
+  const std::uint32_t h = image.height;
+  // fmin/fmax give the other value when one is not a number.
+  const double xmin = unit(std::fmin(area[0], area[2]));
+  const double xmax = unit(std::fmax(area[0], area[2]));
+  const double ymin = unit(std::fmin(area[1], area[3]));
+  const double ymax = unit(std::fmax(area[1], area[3]));
+  const std::uint32_t left = std::min(static_cast<std::uint32_t>(std::floor(xmin * w)), w - 1);
+  const std::uint32_t top = std::min(static_cast<std::uint32_t>(std::floor(ymin * h)), h - 1);
+  const std::uint32_t right = std::min(std::max(static_cast<std::uint32_t>(std::floor(xmax * w)), left + 1), w);
+  const std::uint32_t bottom = std::min(std::max(static_cast<std::uint32_t>(std::floor(ymax * h)), top + 1), h);
+
+  RgbaImage out;
+  out.width = right - left;
+  out.height = bottom - top;
+  out.bytes.reserve(std::size_t(out.width) * out.height * 4);
+  for (std::uint32_t y = top; y < bottom; ++y) {
+    const std::uint8_t* line = image.bytes.data() + (std::size_t(y) * w + left) * 4;
+    out.bytes.insert(out.bytes.end(), line, line + std::size_t(out.width) * 4);
+  }
+  return out;
+}
+
+Result<RgbaImage> snapshot(const OpenDocument& document, const cmd::Snapshot& command) {
+  // The page is loaded once, for its size and for the image.
+  PageHandle page = load_page(document.handle(), command.page);
+  if (!page) return fail(page_load_error(command.page));
+  float w = pdfium().FPDF_GetPageWidthF(page.get());
+  float h = pdfium().FPDF_GetPageHeightF(page.get());
+  if (command.rotation % 180 == 90) std::swap(w, h);
+
+  // 200 dots per inch, within a budget of about 36 million pixels.
+  const float wpx = w * (200.0f / 72.0f);
+  const float hpx = h * (200.0f / 72.0f);
+  const float s = std::min(1.0f, std::sqrt(36'000'000.0f / std::max(wpx * hpx, 1.0f)));
+  const float scaled = std::round(wpx * s);
+  const std::uint32_t width = !(scaled >= float(kMinWidth)) ? kMinWidth
+                              : scaled > float(kMaxWidth)  ? kMaxWidth
+                                                           : static_cast<std::uint32_t>(scaled);
+
+  Result<RgbaImage> image = render_loaded_page(document, page.get(), width, command.rotation);
+  if (!image) return image;
+  if (image->width == 0 || image->height == 0) return fail(Text{"empty render", "render kosong"}.str());
+  return crop(*image, command.area);
+}
+
+}  // namespace
+
+Result<RgbaImage> render_page_rgba(const OpenDocument& document, std::uint16_t page, std::uint32_t width,
+                                   std::uint16_t rotation) {
+  PageHandle loaded = load_page(document.handle(), page);
+  if (!loaded) return fail(page_load_error(page));
+  return render_loaded_page(document, loaded.get(), width, rotation);
+}
+
+void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
+  const OpenDocument* document = worker.find(command.doc);
+  if (document == nullptr) return;
+  Result<RgbaImage> image = render_page_rgba(*document, command.page, command.width, command.rotation);
+  if (!image || image->width == 0) return;  // the view keeps what it shows
+  worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
+                                    image->height, command.page, command.kind});
+}
+
+void handle_snapshot(EngineWorker& worker, cmd::Snapshot command) {
+  const OpenDocument* document = worker.find(command.doc);
+  if (document == nullptr) return;
+  Result<RgbaImage> image = snapshot(*document, command);
+  reply::Snapshot answer{{}, command.doc};
+  if (image)
+    answer.result = std::move(*image);
+  else
+    answer.result = std::unexpected(image.error().to_string());
+  worker.send_reply(std::move(answer));
+}

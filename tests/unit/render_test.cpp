@@ -1,0 +1,217 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+#include "support/pdf_writer.h"
+
+using namespace testing_support;
+
+namespace {
+
+// RGBA of one pixel.
+std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& bytes, std::uint32_t width, std::uint32_t x,
+                                  std::uint32_t y) {
+  const std::size_t at = (std::size_t(y) * width + x) * 4;
+  return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+}
+constexpr std::array<std::uint8_t, 4> kBlack{0, 0, 0, 255};
+constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
+
+// A Letter page, black in its top-left 100 x 100 points.
+testpdf::Document corner_page() {
+  testpdf::Document doc;
+  doc.pages.push_back({612, 792, testpdf::black_rect(0, 692, 100, 100)});
+  return doc;
+}
+
+reply::Rendered render(Worker& worker, std::uint32_t width, std::uint16_t rotation, std::uint16_t page = 0) {
+  worker.send(cmd::RenderPage{RenderKind::Page, page, rotation, width, 1, 7});
+  return worker.expect<reply::Rendered>();
+}
+
+}  // namespace
+
+TEST(Render, SizesFollowWidthClampAndRotation) {
+  Worker worker;
+  testpdf::Document doc = corner_page();
+  doc.pages.push_back({612, 61.2f, ""});  // a strip, so the 8000-pixel image stays small
+  worker.open(1, testpdf::write(worker.dir.file("a.pdf"), doc));
+  struct Case {
+    std::uint16_t page;
+    std::uint32_t width;
+    std::uint16_t rotation;
+    std::uint32_t want_w, want_h;
+  };
+  const Case cases[] = {
+      {0, 612, 0, 612, 792},   {0, 612, 90, 612, 473}, {0, 612, 450, 612, 473}, {0, 612, 45, 612, 792},
+      {0, 612, 180, 612, 792}, {0, 612, 270, 612, 473}, {0, 0, 0, 16, 21},       {1, 100'000, 0, 8000, 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " rotation " << c.rotation);
+    reply::Rendered got = render(worker, c.width, c.rotation, c.page);
+    EXPECT_EQ(got.width, c.want_w);
+    EXPECT_EQ(got.height, c.want_h);
+    EXPECT_EQ(got.rgba.size(), std::size_t(got.width) * got.height * 4);
+    EXPECT_EQ(got.serial, 7u);
+    EXPECT_EQ(got.page, c.page);
+  }
+}
+
+TEST(Render, PixelsLandWhereTheRotationPutsThem) {
+  Worker worker;
+  worker.open(1, testpdf::write(worker.dir.file("a.pdf"), corner_page()));
+
+  reply::Rendered upright = render(worker, 612, 0);
+  EXPECT_EQ(pixel(upright.rgba, 612, 50, 50), kBlack);
+  EXPECT_EQ(pixel(upright.rgba, 612, 150, 50), kWhite);
+  EXPECT_EQ(pixel(upright.rgba, 612, 50, 150), kWhite);
+  EXPECT_EQ(pixel(upright.rgba, 612, 560, 740), kWhite);
+
+  // A clockwise quarter turn takes the top-left corner to the top right.
+  for (std::uint16_t rotation : {90, 450}) {
+    reply::Rendered turned = render(worker, 792, rotation);
+    ASSERT_EQ(turned.width, 792u);
+    ASSERT_EQ(turned.height, 612u);
+    EXPECT_EQ(pixel(turned.rgba, 792, 742, 50), kBlack);
+    EXPECT_EQ(pixel(turned.rgba, 792, 50, 50), kWhite);
+    EXPECT_EQ(pixel(turned.rgba, 792, 742, 562), kWhite);
+  }
+  // Half a turn: bottom right.
+  reply::Rendered upside = render(worker, 612, 180);
+  EXPECT_EQ(pixel(upside.rgba, 612, 562, 742), kBlack);
+  EXPECT_EQ(pixel(upside.rgba, 612, 50, 50), kWhite);
+}
+
+TEST(Render, FailuresStaySilent) {
+  Worker worker;
+  worker.open(1, testpdf::write(worker.dir.file("a.pdf"), corner_page()));
+  worker.send(cmd::RenderPage{RenderKind::Page, 1, 0, 612, 1, 1});  // past the last page
+  worker.send(cmd::RenderPage{RenderKind::Page, 0, 0, 612, 2, 1});  // a document not held
+  EXPECT_TRUE(worker.quiet_for());
+}
+
+TEST(Render, FormFieldValuesShowInTheImage) {
+  Worker worker;
+  testpdf::Document doc;
+  doc.pages.push_back({612, 792, ""});
+  // A text field with a value but no appearance stream: only the form layer draws it.
+  doc.pages[0].annots.push_back(
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (WWWWWWWW) /Rect [100 600 500 660] /P @P /F 4"
+      " /DA (/Helv 36 Tf 0 g) >>");
+  doc.acroform = "<< /Fields [@W0] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv @F >> >> >>";
+  reply::Opened opened = worker.open(1, testpdf::write(worker.dir.file("form.pdf"), doc));
+  ASSERT_EQ(opened.form_kind, FormKind::AcroForm);
+
+  reply::Rendered got = render(worker, 612, 0);
+  ASSERT_EQ(got.width, 612u);
+  int dark_inside = 0, dark_outside = 0;
+  for (std::uint32_t y = 0; y < got.height; ++y)
+    for (std::uint32_t x = 0; x < got.width; ++x) {
+      if (pixel(got.rgba, 612, x, y)[0] >= 128) continue;
+      const bool inside = x >= 100 && x < 500 && y >= 792 - 660 && y < 792 - 600;
+      ++(inside ? dark_inside : dark_outside);
+    }
+  EXPECT_GT(dark_inside, 1000);  // eight wide glyphs at 36 points
+  EXPECT_EQ(dark_outside, 0);
+}
+
+TEST(Snapshot, A4RendersAt200DpiAndCropsAsFramed) {
+  Worker worker;
+  testpdf::Document doc = corner_page();
+  doc.pages.push_back({595.28f, 841.89f, testpdf::black_rect(0, 741.89f, 100, 100)});
+  worker.open(1, testpdf::write(worker.dir.file("a.pdf"), doc));
+  auto snap = [&](std::uint16_t page, std::array<float, 4> area, std::uint16_t rotation = 0) {
+    worker.send(cmd::Snapshot{page, rotation, 1, area});
+    reply::Snapshot got = worker.expect<reply::Snapshot>();
+    EXPECT_EQ(got.doc, 1u);
+    EXPECT_TRUE(got.result.has_value()) << got.result.error();
+    return got.result.value_or(RgbaImage{});
+  };
+
+  RgbaImage a4 = snap(1, {0, 0, 1, 1});
+  EXPECT_EQ(a4.width, 1654u);
+  EXPECT_EQ(a4.height, 2339u);
+  EXPECT_EQ(pixel(a4.bytes, a4.width, 10, 10), kBlack);
+  // A quarter turn swaps the sides before the dots are counted.
+  EXPECT_EQ(snap(1, {0, 0, 1, 1}, 90).width, 2339u);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  RgbaImage full = snap(0, {0, 0, 1, 1});
+  ASSERT_EQ(full.width, 1700u);  // 612 points at 200 dpi
+  ASSERT_EQ(full.height, 2200u);
+  struct Case {
+    std::array<float, 4> area;
+    std::uint32_t x, y, w, h;  // the expected crop of the full image
+  };
+  const Case cases[] = {
+      {{0.5f, 0.5f, 0.5f, 0.5f}, 850, 1100, 1, 1},   // a point still gives a pixel
+      {{1, 1, 2, 2}, 1699, 2199, 1, 1},              // beyond the edge: the last pixel
+      {{0.8f, 0.9f, 0.2f, 0.1f}, 340, 220, 1020, 1759},  // any two opposite corners
+      {{0.2f, 0.1f, 0.8f, 0.9f}, 340, 220, 1020, 1759},
+      {{-1, -1, nan, nan}, 0, 0, 1, 1},              // not a number gives way to the other corner
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.area[0] << "," << c.area[1] << "," << c.area[2] << "," << c.area[3]);
+    RgbaImage got = snap(0, c.area);
+    ASSERT_EQ(got.width, c.w);
+    ASSERT_EQ(got.height, c.h);
+    for (std::uint32_t y = 0; y < c.h; y += 97)
+      for (std::uint32_t x = 0; x < c.w; x += 89)
+        ASSERT_EQ(pixel(got.bytes, c.w, x, y), pixel(full.bytes, full.width, c.x + x, c.y + y));
+  }
+  EXPECT_EQ(snap(0, {-1, -1, nan, nan}).bytes, std::vector<std::uint8_t>(kBlack.begin(), kBlack.end()));
+}
+
+TEST(Snapshot, AnUnloadablePageAnswersWithAnError) {
+  Worker worker;
+  worker.open(1, testpdf::write(worker.dir.file("a.pdf"), corner_page()));
+  worker.send(cmd::Snapshot{5, 0, 1, {0, 0, 1, 1}});
+  reply::Snapshot got = worker.expect<reply::Snapshot>();
+  ASSERT_FALSE(got.result.has_value());
+  EXPECT_FALSE(got.result.error().empty());
+  // A document the worker does not hold gets no answer.
+  worker.send(cmd::Snapshot{0, 0, 2, {0, 0, 1, 1}});
+  EXPECT_TRUE(worker.quiet_for());
+}
+
+// Batches made by hand on an engine in this thread, so that what shares a
+// batch is certain.
+TEST(Render, ANewerRenderInTheSameBatchSupersedesAnOlderOne) {
+  using K = RenderKind;
+  struct Case {
+    const char* name;
+    std::vector<cmd::RenderPage> batch;
+    bool close_first;
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> want;  // (page, serial) answered, in order
+  };
+  const Case cases[] = {
+      {"same key", {{K::Page, 0, 0, 100, 1, 3}, {K::Page, 0, 0, 100, 1, 5}}, false, {{0, 5}}},
+      {"newer first", {{K::Page, 0, 0, 100, 1, 5}, {K::Page, 0, 0, 100, 1, 3}}, false, {{0, 5}}},
+      {"other pages", {{K::Page, 0, 0, 100, 1, 5}, {K::Page, 1, 0, 100, 1, 3}}, false, {{0, 5}, {1, 3}}},
+      {"thumbnails", {{K::Thumbnail, 0, 0, 50, 1, 0}, {K::Thumbnail, 0, 0, 50, 1, 0}}, false, {{0, 0}, {0, 0}}},
+      {"page and thumbnail", {{K::Page, 0, 0, 100, 1, 9}, {K::Thumbnail, 0, 0, 50, 1, 0}}, false, {{0, 9}, {0, 0}}},
+      {"after close", {{K::Page, 0, 0, 100, 1, 5}}, true, {}},
+  };
+  InlineWorker engine;
+  const std::string path = testpdf::write(engine.dir.file("a.pdf"), testpdf::numbered_pages(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<EngineCommand> open;
+    open.push_back(cmd::Open{1, std::nullopt, path});
+    engine.run_batch(std::move(open));
+    ASSERT_EQ(engine.take_replies().size(), 1u);
+    std::vector<EngineCommand> batch;
+    if (c.close_first) batch.push_back(cmd::Close{1});
+    for (const cmd::RenderPage& render : c.batch) batch.push_back(render);
+    engine.run_batch(std::move(batch));
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> got;
+    for (EngineReply& reply : engine.take_replies()) {
+      ASSERT_TRUE(std::holds_alternative<reply::Rendered>(reply));
+      const auto& rendered = std::get<reply::Rendered>(reply);
+      got.emplace_back(rendered.page, rendered.serial);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
