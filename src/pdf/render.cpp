@@ -14,7 +14,6 @@ constexpr std::uint32_t kMinWidth = 16;
 constexpr std::uint32_t kMaxWidth = 8000;
 // Marks and notes are drawn into every image; bytes come out as R, G, B, A.
 constexpr int kRenderFlags = FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER;
-constexpr FPDF_DWORD kOpaqueWhite = 0xFFFFFFFF;
 
 // PDFium's rotation code: 1 and 3 are the quarter turns.
 int rotation_code(std::uint16_t degrees) {
@@ -34,7 +33,7 @@ Error page_load_error(std::uint16_t page) {
   return Error(format_text(Text{"PDFium could not load page {}", "PDFium tidak dapat memuat halaman {}"}, page + 1));
 }
 
-// Renders a loaded page; the bitmap is gone when this returns.
+// Renders a loaded page; the engine's bitmap is gone when this returns.
 Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE page, std::uint32_t width,
                                      std::uint16_t rotation) {
   const PdfiumApi& api = pdfium();
@@ -54,35 +53,18 @@ Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE pag
   const int bitmap_w = static_cast<int>(target);
   const int bitmap_h = static_cast<int>(height_f);
 
-  BitmapHandle bitmap(api.FPDFBitmap_CreateEx(bitmap_w, bitmap_h, FPDFBitmap_BGRA, nullptr, 0));
+  // PDFium renders straight into the reply's buffer, rows tight, so the
+  // pixels are never copied. Filling it with 0xFF is the opaque white
+  // background (0xFFFFFFFF) that the page is drawn over.
+  RgbaImage image{target, static_cast<std::uint32_t>(bitmap_h),
+                  std::vector<std::uint8_t>(std::size_t(target) * std::size_t(bitmap_h) * 4, 0xFF)};
+  BitmapHandle bitmap(api.FPDFBitmap_CreateEx(bitmap_w, bitmap_h, FPDFBitmap_BGRA, image.bytes.data(), bitmap_w * 4));
   if (!bitmap) return fail(bitmap_error);
-  api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, bitmap_w, bitmap_h, kOpaqueWhite);
   api.FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, bitmap_w, bitmap_h, code, kRenderFlags);
   // Widgets and their current values come from the form layer; FFLDraw makes
   // the page's form view itself, and closing the page drops it.
   if (FPDF_FORMHANDLE form = document.form_handle())
     api.FPDF_FFLDraw(form, bitmap.get(), page, 0, 0, bitmap_w, bitmap_h, code, kRenderFlags);
-
-  const int out_w = api.FPDFBitmap_GetWidth(bitmap.get());
-  const int out_h = api.FPDFBitmap_GetHeight(bitmap.get());
-  const int stride = api.FPDFBitmap_GetStride(bitmap.get());
-  const auto* buffer = static_cast<const std::uint8_t*>(api.FPDFBitmap_GetBuffer(bitmap.get()));
-  RgbaImage image;
-  if (buffer == nullptr || out_w <= 0 || out_h <= 0) return image;  // the snapshot names an empty image
-  image.width = static_cast<std::uint32_t>(out_w);
-  image.height = static_cast<std::uint32_t>(out_h);
-  // The one copy of the pixels: appended row by row into reserved space, so
-  // the buffer is never zero-filled first.
-  const std::size_t row = image.width * 4u;
-  image.bytes.reserve(row * image.height);
-  if (static_cast<std::size_t>(stride) == row) {
-    image.bytes.insert(image.bytes.end(), buffer, buffer + row * image.height);
-  } else {
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-      const std::uint8_t* line = buffer + static_cast<std::size_t>(stride) * y;
-      image.bytes.insert(image.bytes.end(), line, line + row);
-    }
-  }
   return image;
 }
 

@@ -1,0 +1,296 @@
+// Engine benchmark: opening, page sizes, rendering at 150 dpi through the
+// worker and by direct PDFium calls (and by pdftoppm and mutool when they are
+// installed), full-document search, and memory. Every figure is a median over
+// the runs.
+//
+//   engine_bench [--runs N]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdf/document.h"
+#include "pdf/engine_client.h"
+#include "pdf/engine_image.h"
+#include "pdf/engine_library.h"
+#include "pdf/pdfium_api.h"
+#include "support/pdf_writer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Words of the generated text. "harbour" heads every page once; the absent
+// word appears nowhere.
+const char* const kWords[] = {"the",   "reader", "opens", "a",     "page",   "and",     "draws", "its",
+                              "text",  "with",   "care",  "while", "every",  "line",    "holds", "words",
+                              "about", "quiet",  "river", "stone", "garden", "morning", "paper", "light"};
+constexpr const char* kCommonWord = "harbour";
+constexpr const char* kAbsentWord = "zebrafish";
+
+testpdf::Document text_document(int pages) {
+  testpdf::Document doc;
+  unsigned seed = 12345;
+  auto next_word = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return kWords[(seed >> 16) % (sizeof kWords / sizeof *kWords)];
+  };
+  for (int p = 0; p < pages; ++p) {
+    std::string content = testpdf::text_at(72, 740, 16, std::string(kCommonWord) + " chapter " + std::to_string(p + 1));
+    for (int line = 0; line < 48; ++line) {
+      std::string text;
+      while (text.size() < 95) text += std::string(next_word()) + " ";
+      content += testpdf::text_at(50, 710 - 14 * line, 10, text);
+    }
+    doc.pages.push_back({612, 792, content});
+  }
+  return doc;
+}
+
+// Peak resident memory since the last reset, and the current one, in MiB.
+double status_mib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+  return 0;
+}
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+bool installed(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Seconds one shell command takes, or a negative value when it fails.
+double time_command(const std::string& command) {
+  Clock::time_point start = Clock::now();
+  int status = std::system(command.c_str());
+  return status == 0 ? seconds_since(start) : -1;
+}
+
+// A running worker, driven only through EngineClient.
+struct WorkerRun {
+  EngineClient client;
+  WorkerRun() {
+    auto started = start_engine_worker(nullptr);
+    if (!started) std::abort();
+    client = std::move(*started);
+  }
+  ~WorkerRun() {
+    client.commands.close();  // the worker closes its documents and gives the engine back
+    while (client.replies.recv_timeout(std::chrono::seconds(60)).value) {
+    }
+  }
+  template <class R>
+  R expect() {
+    while (true) {
+      std::optional<EngineReply> reply = client.replies.recv_timeout(std::chrono::seconds(120)).value;
+      if (!reply) {
+        std::fprintf(stderr, "engine_bench: no reply from the worker\n");
+        std::exit(1);
+      }
+      if (auto* wanted = std::get_if<R>(&*reply)) return std::move(*wanted);
+    }
+  }
+  reply::Opened open(DocId doc, const std::string& path) {
+    client.send_engine_command(cmd::Open{doc, std::nullopt, path});
+    return expect<reply::Opened>();
+  }
+};
+
+// The engine on this thread, for direct calls, while no worker holds it.
+struct DirectEngine {
+  DirectEngine() {
+    Result<std::string> path = prepare_engine_library(engine_image());
+    if (!path || !load_engine_library(*path)) {
+      std::fprintf(stderr, "engine_bench: cannot load the engine on the bench thread\n");
+      std::exit(1);
+    }
+  }
+  ~DirectEngine() { release_engine_library(); }
+  static std::unique_ptr<OpenDocument> open(const std::string& path) {
+    auto file = DocumentFile::open(path);
+    if (!file) std::exit(1);
+    auto document = load_document(std::move(*file), std::nullopt);
+    if (!document) std::exit(1);
+    return std::move(*document);
+  }
+};
+
+constexpr std::uint32_t kWidth150 = 1275;  // 612 points at 150 dpi
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+
+  char pattern[] = "/tmp/quillora-bench-XXXXXX";
+  const std::string dir = ::mkdtemp(pattern);
+  ::setenv("LOCALAPPDATA", (dir + "/local").c_str(), 1);
+  const std::string doc200 = testpdf::write(dir + "/text-200.pdf", text_document(200));
+  const std::string doc1000 = testpdf::write(dir + "/text-1000.pdf", text_document(1000));
+  const std::string doc2000 = testpdf::write(dir + "/text-2000.pdf", text_document(2000));
+  const unsigned cores = std::thread::hardware_concurrency();
+  std::printf("engine_bench: %d runs, %u cores, medians\n\n", runs, cores);
+
+  std::vector<double> open_s, sizes_loaded_s, sizes_indexed_s, worker_pps, direct_pps, common_s, absent_s;
+  double render_rss_before = 0, render_rss_peak = 0;
+  std::size_t common_hits = 0, absent_hits = 0;
+  auto worker_block = [&](int run) {
+    WorkerRun worker;
+    // Rendering comes first, so the memory it needs is not hidden by what
+    // opening the big document left behind.
+    worker.open(2, doc200);
+    if (run == 0) {
+      render_rss_before = status_mib("VmRSS:");
+      reset_peak_rss();
+    }
+    Clock::time_point start = Clock::now();
+    for (std::uint16_t page = 0; page < 200; ++page)
+      worker.client.send_engine_command(cmd::RenderPage{RenderKind::Page, page, 0, kWidth150, 2, 1});
+    for (int page = 0; page < 200; ++page) {
+      reply::Rendered rendered = worker.expect<reply::Rendered>();
+      if (rendered.width != kWidth150) std::exit(1);
+    }
+    worker_pps.push_back(200 / seconds_since(start));
+    if (run == 0) render_rss_peak = status_mib("VmHWM:");
+    worker.client.send_engine_command(cmd::Close{2});
+
+    start = Clock::now();
+    reply::Opened opened = worker.open(1, doc2000);
+    open_s.push_back(seconds_since(start));
+    if (opened.page_sizes.size() != 2000) std::fprintf(stderr, "engine_bench: opened %zu pages\n", opened.page_sizes.size());
+    worker.client.send_engine_command(cmd::Close{1});
+
+    worker.open(3, doc1000);
+    for (const char* word : {kCommonWord, kAbsentWord}) {
+      start = Clock::now();
+      worker.client.send_engine_command(cmd::Search{false, 3, word});
+      reply::SearchResults results = worker.expect<reply::SearchResults>();
+      (word == kCommonWord ? common_s : absent_s).push_back(seconds_since(start));
+      (word == kCommonWord ? common_hits : absent_hits) = results.hits.size();
+    }
+  };
+  auto direct_block = [&] {
+    DirectEngine engine;
+    const PdfiumApi& api = pdfium();
+    {
+      std::unique_ptr<OpenDocument> document = DirectEngine::open(doc2000);
+      Clock::time_point start = Clock::now();
+      for (int i = 0; i < api.FPDF_GetPageCount(document->handle()); ++i) {
+        FPDF_PAGE page = api.FPDF_LoadPage(document->handle(), i);
+        volatile float w = api.FPDF_GetPageWidthF(page) + api.FPDF_GetPageHeightF(page);
+        (void)w;
+        api.FPDF_ClosePage(page);
+      }
+      sizes_loaded_s.push_back(seconds_since(start));
+    }
+    {
+      std::unique_ptr<OpenDocument> document = DirectEngine::open(doc2000);
+      Clock::time_point start = Clock::now();
+      for (int i = 0; i < api.FPDF_GetPageCount(document->handle()); ++i) {
+        FS_SIZEF size{};
+        api.FPDF_GetPageSizeByIndexF(document->handle(), i, &size);
+      }
+      sizes_indexed_s.push_back(seconds_since(start));
+    }
+    std::unique_ptr<OpenDocument> document = DirectEngine::open(doc200);
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < 200; ++i) {
+      FPDF_PAGE page = api.FPDF_LoadPage(document->handle(), i);
+      const int height = static_cast<int>(std::round(api.FPDF_GetPageHeightF(page) * kWidth150 / api.FPDF_GetPageWidthF(page)));
+      FPDF_BITMAP bitmap = api.FPDFBitmap_CreateEx(kWidth150, height, FPDFBitmap_BGRA, nullptr, 0);
+      api.FPDFBitmap_FillRect(bitmap, 0, 0, kWidth150, height, 0xFFFFFFFF);
+      api.FPDF_RenderPageBitmap(bitmap, page, 0, 0, kWidth150, height, 0, FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER);
+      api.FPDFBitmap_Destroy(bitmap);
+      api.FPDF_ClosePage(page);
+    }
+    direct_pps.push_back(200 / seconds_since(start));
+  };
+  // The two sides take turns going first, so neither always meets a warm or a cold machine.
+  for (int run = 0; run < runs; ++run) {
+    if (run % 2 == 0) {
+      worker_block(run);
+      direct_block();
+    } else {
+      direct_block();
+      worker_block(run);
+    }
+  }
+
+  const double image_mib = kWidth150 * 1650.0 * 4 / (1024 * 1024);
+  std::printf("open, 2000 pages (Opened received)      %8.1f ms\n", median(open_s) * 1e3);
+  std::printf("page sizes, 2000 pages, loading each    %8.1f ms\n", median(sizes_loaded_s) * 1e3);
+  std::printf("page sizes, FPDF_GetPageSizeByIndexF    %8.1f ms   (%.0fx faster)\n", median(sizes_indexed_s) * 1e3,
+              median(sizes_loaded_s) / std::max(median(sizes_indexed_s), 1e-9));
+  std::printf("\nRenderPage at 150 dpi (%u x 1650), 200 text pages\n", kWidth150);
+  std::printf("  worker                                %8.1f pages/s\n", median(worker_pps));
+  std::printf("  direct PDFium calls                   %8.1f pages/s\n", median(direct_pps));
+  std::printf("  worker / direct                       %8.3f   (target >= 0.95)\n", median(worker_pps) / median(direct_pps));
+
+  struct Tool {
+    const char* name;
+    std::string command;
+  };
+  const Tool tools[] = {
+      {"pdftoppm", "pdftoppm -r 150 '" + doc200 + "' - > /dev/null"},
+      {"mutool", "mutool draw -q -r 150 -F pnm -o /dev/null '" + doc200 + "'"},
+  };
+  for (const Tool& tool : tools) {
+    if (!installed(tool.name)) {
+      std::printf("  %-38s not installed\n", tool.name);
+      continue;
+    }
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) times.push_back(time_command(tool.command));
+    if (*std::min_element(times.begin(), times.end()) < 0) {
+      std::printf("  %-38s failed\n", tool.name);
+      continue;
+    }
+    const double pps = 200 / median(times);
+    std::printf("  %-38s %8.1f pages/s   (worker is %.2fx)\n", tool.name, pps, median(worker_pps) / pps);
+  }
+
+  std::printf("\nSearch, 1000 text pages\n");
+  std::printf("  common word (%zu hits)               %8.1f ms\n", common_hits, median(common_s) * 1e3);
+  std::printf("  absent word (%zu hits)                  %8.1f ms\n", absent_hits, median(absent_s) * 1e3);
+  if (installed("pdftotext")) {
+    std::vector<double> times;
+    // grep -c exits 1 when it counts nothing, so the common word is timed.
+    for (int run = 0; run < runs; ++run)
+      times.push_back(time_command("pdftotext '" + doc1000 + "' - | grep -c " + kCommonWord + " > /dev/null"));
+    std::printf("  pdftotext | grep -c                   %8.1f ms   (worker's common-word search is %.2fx faster)\n",
+                median(times) * 1e3, median(times) / median(common_s));
+  }
+
+  std::printf("\nMemory\n");
+  std::printf("  resident before rendering (200-page document open) %7.1f MiB\n", render_rss_before);
+  std::printf("  peak while rendering                               %7.1f MiB   (+%.1f MiB; two page images are %.1f MiB)\n",
+              render_rss_peak, render_rss_peak - render_rss_before, 2 * image_mib);
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("  peak of the whole run                              %7.1f MiB\n", usage.ru_maxrss / 1024.0);
+
+  std::filesystem::remove_all(dir);
+  return 0;
+}
