@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     std::string command;
   };
   const Tool tools[] = {
-      {"pdftoppm", "pdftoppm -r 150 '" + doc200 + "' - > /dev/null"},
+      {"pdftoppm", "pdftoppm -r 150 '" + doc200 + "' > /dev/null"},  // no file root: the images go to stdout
       {"mutool", "mutool draw -q -r 150 -F pnm -o /dev/null '" + doc200 + "'"},
   };
   for (const Tool& tool : tools) {

@@ -10,6 +10,7 @@
 
 #include "pdf/engine_image.h"
 #include "pdf/engine_library.h"
+#include "pdf/engine_worker.h"
 
 namespace testing_support {
 

@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "pdf/engine_client.h"
-#include "pdf/engine_worker.h"
+
+struct EngineWorker;
 
 namespace testing_support {
 
