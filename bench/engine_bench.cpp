@@ -279,8 +279,8 @@ int main(int argc, char** argv) {
     // grep -c exits 1 when it counts nothing, so the common word is timed.
     for (int run = 0; run < runs; ++run)
       times.push_back(time_command("pdftotext '" + doc1000 + "' - | grep -c " + kCommonWord + " > /dev/null"));
-    std::printf("  pdftotext | grep -c                   %8.1f ms   (worker's common-word search is %.2fx faster)\n",
-                median(times) * 1e3, median(times) / median(common_s));
+    std::printf("  pdftotext | grep -c                   %8.1f ms   (worker / pdftotext time: %.2f, target < 1)\n",
+                median(times) * 1e3, median(common_s) / median(times));
   }
 
   std::printf("\nMemory\n");
