@@ -34,7 +34,7 @@ OpenDocument* EngineWorker::find(DocId doc) {
   return found == documents.end() ? nullptr : found->second.get();
 }
 
-std::size_t RenderKeyHash::operator()(const RenderRequestKey& key) const {
+std::size_t RenderRequestKeyHash::operator()(const RenderRequestKey& key) const {
   return std::hash<std::uint64_t>()(key.doc * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(key.page) << 8) ^
                                     std::uint64_t(key.kind));
 }

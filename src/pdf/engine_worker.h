@@ -39,10 +39,10 @@ struct RenderRequestKey {
 std::vector<EngineCommand> collect_command_batch(Receiver<EngineCommand>& commands);
 
 // The largest serial per render key among the batch's RenderPage commands.
-struct RenderKeyHash {
+struct RenderRequestKeyHash {
   std::size_t operator()(const RenderRequestKey& key) const;
 };
-using RenderSerials = std::unordered_map<RenderRequestKey, std::uint64_t, RenderKeyHash>;
+using RenderSerials = std::unordered_map<RenderRequestKey, std::uint64_t, RenderRequestKeyHash>;
 RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch);
 
 // Runs one command of a batch: the supersede and document checks, then its handler.
