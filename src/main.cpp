@@ -1,43 +1,39 @@
-// Quillora's entry point. The window comes with a later layer; until then the
-// program starts the engine worker, opens the files it is given, reports what
-// the engine answers, and says plainly that there is no window yet.
+// Quillora's entry point: choose the language, install the fault hook, then
+// try each renderer until one opens the window. The exit code is always 0.
 #include <cstdio>
-#include <sys/stat.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "pdf/engine_client.h"
+#include "app/create_app.h"
+#include "app/startup.h"
+#include "platform/fatal_report.h"
+#include "platform/window_shell.h"
 
 int main(int argc, char** argv) {
-  auto client = start_engine_worker({});
-  if (!client) {
-    std::fprintf(stderr, "Quillora: %s\n", client.error().context("thread pdfium").to_string().c_str());
-    return 0;
-  }
-  DocId next = 1;
-  int expected = 0;
-  for (int i = 1; i < argc; ++i) {
-    struct stat st {};
-    if (::stat(argv[i], &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    client->send_engine_command(cmd::Open{next++, std::nullopt, argv[i]});
-    ++expected;
-  }
-  std::printf("Quillora %s: the engine worker is running; the window is not built yet.\n", QUILLORA_VERSION);
-  while (expected > 0) {
-    auto reply = client->replies.recv();
-    if (!reply) break;
-    if (auto* opened = std::get_if<reply::Opened>(&*reply)) {
-      std::printf("document %llu opened: %zu pages\n", static_cast<unsigned long long>(opened->doc),
-                  opened->page_sizes.size());
-    } else if (auto* failed = std::get_if<reply::OpenFailed>(&*reply)) {
-      std::printf("document %llu failed: %s\n", static_cast<unsigned long long>(failed->doc), failed->message.c_str());
-    } else if (std::holds_alternative<reply::NeedPassword>(*reply)) {
-      std::printf("a document needs a password\n");
-    } else if (auto* engine = std::get_if<reply::EngineFailed>(&*reply)) {
-      std::printf("the engine failed: %s\n", engine->message.c_str());
-      break;
-    } else {
-      continue;
+  prepare_platform();
+  set_language(choose_language());
+  install_fault_hook();
+
+  const std::vector<RendererKind> renderers = renderer_list(std::getenv("QUILLORA_RENDERER"));
+  std::string failure_lines;
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    std::unique_ptr<Renderer> renderer =
+        renderers[i] == RendererKind::OpenGL ? make_opengl_renderer() : make_vulkan_renderer();
+    const WindowOptions options = main_window_options();
+    std::vector<std::string> files = command_line_files(argc, argv);
+    Result<void> run = run_window(*renderer, options, [files = std::move(files)](CreationContext& context) {
+      return create_app(context, files);
+    });
+    if (run) return 0;
+    const std::string error = run.error().to_string();
+    if (!failure_lines.empty()) failure_lines += "\n";
+    failure_lines += fmt::format("{}: {}", renderer->name(), error);
+    if (i + 1 < renderers.size()) {
+      std::fputs(renderer_retry_line(renderer->name(), error).c_str(), stderr);
+      std::fflush(stderr);
     }
-    --expected;
   }
+  report_fatal_error(window_failure_message(failure_lines));
   return 0;
 }

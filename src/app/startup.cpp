@@ -1,0 +1,219 @@
+#include "app/startup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/folders.h"
+
+namespace {
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when invalid.
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& out) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (lead < 0x80) {
+    out = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  out = value;
+  return length;
+}
+
+bool unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Trims Unicode white space at both ends of valid UTF-8 text.
+std::string_view trim_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    char32_t c = 0;
+    std::size_t length = decode_utf8(text, begin, c);
+    if (length == 0 || !unicode_space(c)) break;
+    begin += length;
+  }
+  std::size_t end = begin;
+  std::size_t content_end = begin;
+  while (end < text.size()) {
+    char32_t c = 0;
+    std::size_t length = decode_utf8(text, end, c);
+    if (length == 0) length = 1;
+    end += length;
+    if (!unicode_space(c)) content_end = end;
+  }
+  return text.substr(begin, content_end - begin);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return buffer.str();
+}
+
+// The language part of a locale name such as "id_ID.UTF-8" or "id".
+bool locale_is_indonesian(std::string_view locale) {
+  std::size_t end = locale.find_first_of("_.@");
+  return locale.substr(0, end) == "id";
+}
+
+}  // namespace
+
+bool valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    std::size_t length = decode_utf8(text, i, c);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::optional<Language> parse_language(std::string_view text) {
+  if (!valid_utf8(text)) return std::nullopt;
+  const std::string word = ascii_lower(trim_space(text));
+  if (word == "en" || word == "english") return Language::English;
+  if (word == "id" || word == "indonesian") return Language::Indonesian;
+  return std::nullopt;
+}
+
+std::optional<std::string> settings_path() {
+  std::optional<std::string> folder = settings_folder();
+  if (!folder) return std::nullopt;
+  return join_path(*folder, "settings.json");
+}
+
+std::optional<Language> language_from_settings(std::string_view text) {
+  // A byte-order mark makes the text something other than plain JSON here.
+  if (text.starts_with("\xEF\xBB\xBF") || !valid_utf8(text)) return std::nullopt;
+  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  auto found = value.find("language");
+  if (found == value.end() || !found->is_string()) return std::nullopt;
+  return parse_language(found->get<std::string>());
+}
+
+std::optional<Language> language_from_ini(std::string_view text) {
+  if (!valid_utf8(text)) return std::nullopt;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (std::size_t equals = line.find('='); equals != std::string_view::npos) {
+      if (ascii_lower(trim_space(line.substr(0, equals))) == "language") {
+        if (auto language = parse_language(line.substr(equals + 1))) return language;
+      }
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+Language system_ui_language() {
+  if (const char* value = std::getenv("LANGUAGE"); value != nullptr && *value != '\0') {
+    std::string_view list(value);
+    return locale_is_indonesian(list.substr(0, list.find(':'))) ? Language::Indonesian : Language::English;
+  }
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+      return locale_is_indonesian(value) ? Language::Indonesian : Language::English;
+    }
+  }
+  return Language::English;
+}
+
+std::optional<std::string> executable_folder() {
+  std::string buffer(4096, '\0');
+  ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
+  buffer.resize(static_cast<std::size_t>(length));
+  std::size_t slash = buffer.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+}
+
+Language choose_language() {
+  if (auto path = settings_path()) {
+    if (auto text = read_whole_file(*path)) {
+      if (auto language = language_from_settings(*text)) return *language;
+    }
+  }
+  if (auto folder = executable_folder()) {
+    if (auto text = read_whole_file(join_path(*folder, "quillora.ini"))) {
+      if (auto language = language_from_ini(*text)) return *language;
+    }
+  }
+  return system_ui_language();
+}
+
+std::vector<RendererKind> renderer_list(const char* value) {
+  if (value != nullptr) {
+    if (value == kVulkanRendererValue) return {RendererKind::Vulkan};
+    if (value == kOpenGLRendererValue) return {RendererKind::OpenGL};
+  }
+  return {RendererKind::OpenGL, RendererKind::Vulkan};
+}
+
+std::vector<std::string> command_line_files(int argc, char** argv) {
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    struct stat st {};
+    if (::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) files.emplace_back(argv[i]);
+  }
+  return files;
+}
+
+std::string window_failure_message(const std::string& failure_lines) {
+  static constexpr Text kMessage{
+      "Quillora cannot open its window.\n\n{}\n\nThis usually means the machine has no adequate graphics "
+      "acceleration — common in VMs and inside RDP sessions.\n\nTry starting it from a terminal "
+      "with:\nQUILLORA_RENDERER={} quillora",
+      "Quillora tidak bisa membuka jendela.\n\n{}\n\nIni biasanya berarti mesin ini tidak menyediakan akselerasi "
+      "grafis yang memadai — umum terjadi di VM dan di dalam sesi RDP.\n\nCoba jalankan lewat "
+      "terminal dengan:\nQUILLORA_RENDERER={} quillora"};
+  return format_text(kMessage, failure_lines, kVulkanRendererValue);
+}
+
+std::string renderer_retry_line(std::string_view renderer, std::string_view error) {
+  return fmt::format("renderer {} gagal ({}); mencoba berikutnya…\n", renderer, error);
+}

@@ -1,0 +1,98 @@
+// The OpenGL back end: ImGui's OpenGL3 and SDL parts on an OpenGL 3 context.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "platform/renderer.h"
+
+namespace {
+
+class OpenGLRenderer final : public Renderer {
+ public:
+  const char* name() const override { return "OpenGL"; }
+  Uint32 window_flags() const override { return SDL_WINDOW_OPENGL; }
+
+  Result<void> init(SDL_Window* window) override {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = window;
+    context_ = SDL_GL_CreateContext(window);
+    if (context_ == nullptr) return fail(fmt::format("SDL_GL_CreateContext: {}", SDL_GetError()));
+    SDL_GL_MakeCurrent(window, context_);
+    SDL_GL_SetSwapInterval(1);
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, context_)) {
+      release_context();
+      return fail("ImGui_ImplSDL2_InitForOpenGL failed");
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 150")) {
+      ImGui_ImplSDL2_Shutdown();
+      release_context();
+      return fail("ImGui_ImplOpenGL3_Init failed");
+    }
+    return {};
+  }
+
+  void new_frame() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+  }
+
+  void render(ImDrawData* draw_data) override {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(217 / 255.0f, 221 / 255.0f, 226 / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(draw_data);
+    SDL_GL_SwapWindow(window_);
+  }
+
+  void shutdown() override {
+    if (context_ == nullptr) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    release_context();
+  }
+
+  Texture create_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) override {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    if (id == 0) return {};
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // ImGui blends straight alpha, so the bytes go up as they are.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return Texture(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), width, height, [](ImTextureID texture) {
+      GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+      glDeleteTextures(1, &name);
+    });
+  }
+
+ private:
+  void release_context() {
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> make_opengl_renderer() { return std::make_unique<OpenGLRenderer>(); }

@@ -1,0 +1,295 @@
+#include "platform/window_shell.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <stb/stb_image.h>
+
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <backends/imgui_impl_sdl.h>
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "platform/embedded_assets.h"
+#include "platform/fonts.h"
+
+namespace {
+
+// Shared by the loop and every copy of the repaint request: the event type to
+// push, whether the loop still runs, and whether a wake-up is already queued.
+struct RepaintLink {
+  Uint32 event_type = 0;
+  std::atomic<bool> alive{true};
+  std::atomic<bool> queued{false};
+};
+
+RepaintRequest make_repaint_request(std::shared_ptr<RepaintLink> link) {
+  return [link] {
+    if (!link->alive.load() || link->queued.exchange(true)) return;
+    SDL_Event event{};
+    event.type = link->event_type;
+    if (SDL_PushEvent(&event) <= 0) link->queued.store(false);
+  };
+}
+
+const char* x_resources(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return XResourceManagerString(info.info.x11.display);
+}
+
+std::optional<unsigned long> x11_window_id(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
+PointerShape cursor_for(ImGuiMouseCursor cursor) {
+  switch (cursor) {
+    case ImGuiMouseCursor_TextInput: return PointerShape::TextInput;
+    case ImGuiMouseCursor_ResizeAll: return PointerShape::ResizeAll;
+    case ImGuiMouseCursor_ResizeNS: return PointerShape::ResizeNS;
+    case ImGuiMouseCursor_ResizeEW: return PointerShape::ResizeEW;
+    case ImGuiMouseCursor_ResizeNESW:
+    case ImGuiMouseCursor_ResizeNWSE: return PointerShape::ResizeAll;
+    case ImGuiMouseCursor_Hand: return PointerShape::PointingHand;
+    case ImGuiMouseCursor_NotAllowed: return PointerShape::NotAllowed;
+    default: return PointerShape::Arrow;
+  }
+}
+
+// Everything that lives while the window is open; torn down in reverse.
+class Session {
+ public:
+  ~Session() {
+    if (link) link->alive.store(false);
+    app.reset();
+    cursors.release();
+    if (renderer_started) renderer->shutdown();
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::DestroyContext();
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  Renderer* renderer = nullptr;
+  bool renderer_started = false;
+  SDL_Window* window = nullptr;
+  std::shared_ptr<RepaintLink> link;
+  Cursors cursors;
+  std::unique_ptr<WindowApp> app;
+};
+
+// ImGui lays out in points; SDL reports pixels.
+void apply_scale(float scale) {
+  if (scale == 1.0f) return;
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(io.DisplaySize.x / scale, io.DisplaySize.y / scale);
+  io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * scale, io.DisplayFramebufferScale.y * scale);
+  if (io.MousePos.x > -FLT_MAX / 2 && io.MousePos.y > -FLT_MAX / 2) {
+    io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);
+  }
+}
+
+}  // namespace
+
+void prepare_platform() {
+  std::setlocale(LC_CTYPE, "");  // non-ASCII window titles need a UTF-8 locale
+  XInitThreads();                // the image clipboard has its own thread and connection
+}
+
+std::optional<RgbaPixels> decode_png(const unsigned char* data, std::size_t size) {
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
+  if (pixels == nullptr) return std::nullopt;
+  RgbaPixels out;
+  out.width = width;
+  out.height = height;
+  out.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  stbi_image_free(pixels);
+  return out;
+}
+
+WindowOptions main_window_options() {
+  WindowOptions options;
+  options.title = "Quillora";
+  options.width = 1180;
+  options.height = 760;
+  options.min_width = 820;
+  options.min_height = 520;
+  auto logo = logo_png_data();
+  if (auto icon = decode_png(logo.data(), logo.size())) {
+    options.icon_rgba = std::move(icon->rgba);
+    options.icon_width = icon->width;
+    options.icon_height = icon->height;
+  }
+  return options;
+}
+
+float desktop_scale(const char* gdk_scale, const char* x_resources) {
+  if (gdk_scale != nullptr && *gdk_scale != '\0') {
+    char* end = nullptr;
+    long value = std::strtol(gdk_scale, &end, 10);
+    if (end != nullptr && *end == '\0' && value >= 1 && value <= 8) return static_cast<float>(value);
+  }
+  if (x_resources != nullptr) {
+    // Lines of "name:\tvalue"; Xft.dpi holds the desktop's dots per inch.
+    std::string_view text(x_resources);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      if (line.starts_with("Xft.dpi:")) {
+        std::string value(line.substr(8));
+        char* stop = nullptr;
+        double dpi = std::strtod(value.c_str(), &stop);
+        if (stop != value.c_str() && dpi >= 48 && dpi <= 768) return static_cast<float>(dpi / 96.0);
+      }
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+  }
+  return 1.0f;
+}
+
+Result<void> run_window(Renderer& renderer, const WindowOptions& options, const AppCreator& create_app) {
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(fmt::format("SDL_Init: {}", SDL_GetError()));
+  Session session;
+  session.renderer = &renderer;
+
+  // Without a display SDL falls back to drivers that draw nowhere.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    return fail(fmt::format("no display (SDL video driver \"{}\")", driver != nullptr ? driver : ""));
+  }
+
+  const Uint32 flags = renderer.window_flags() | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    options.width, options.height, flags);
+  if (session.window == nullptr) return fail(fmt::format("SDL_CreateWindow: {}", SDL_GetError()));
+  SDL_Window* window = session.window;
+
+  const float scale = desktop_scale(std::getenv("GDK_SCALE"), x_resources(window));
+  auto pixels = [scale](int points) { return static_cast<int>(std::lround(points * scale)); };
+  SDL_SetWindowSize(window, pixels(options.width), pixels(options.height));
+  SDL_SetWindowMinimumSize(window, pixels(options.min_width), pixels(options.min_height));
+  if (!options.icon_rgba.empty()) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba.data()),
+                                                           options.icon_width, options.icon_height, 32,
+                                                           options.icon_width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+      SDL_SetWindowIcon(window, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the program keeps no toolkit files
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange | ImGuiConfigFlags_NavEnableKeyboard;
+  build_fonts(scale);
+
+  if (Result<void> started = renderer.init(window); !started) return started;
+  session.renderer_started = true;
+
+  session.link = std::make_shared<RepaintLink>();
+  session.link->event_type = SDL_RegisterEvents(1);
+  if (session.link->event_type == static_cast<Uint32>(-1)) return fail("SDL_RegisterEvents: no user event left");
+
+  SDL_ShowWindow(window);
+  session.cursors.load(window);
+
+  CreationContext context{make_repaint_request(session.link), &renderer, scale};
+  session.app = create_app(context);
+
+  bool close_pending = false;
+  int frames_left = 2;  // ImGui settles its layout over a frame or two
+  bool animate = false;
+  WindowFrame next;
+  for (;;) {
+    SDL_Event event;
+    bool have_event = false;
+    if (frames_left > 0) {
+      have_event = SDL_PollEvent(&event) == 1;
+    } else if (animate) {
+      have_event = SDL_WaitEventTimeout(&event, 33) == 1;
+      frames_left = 1;
+    } else {
+      have_event = SDL_WaitEvent(&event) == 1;
+    }
+    while (have_event) {
+      frames_left = 2;
+      if (event.type == session.link->event_type) {
+        session.link->queued.store(false);
+      } else if (event.type == SDL_QUIT) {
+        close_pending = true;
+      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        close_pending = true;
+      } else if (event.type == SDL_DROPFILE) {
+        if (event.drop.file != nullptr) {
+          next.dropped_files.emplace_back(event.drop.file);
+          SDL_free(event.drop.file);
+        }
+      } else if (event.type == SDL_MOUSEWHEEL && (SDL_GetModState() & KMOD_CTRL) != 0) {
+        // Ctrl+wheel zooms instead of scrolling.
+        float steps = static_cast<float>(event.wheel.y);
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        next.zoom_delta *= std::pow(1.1f, steps);
+      } else if (event.type == SDL_MULTIGESTURE) {
+        next.pinch = next.pinch.value_or(1.0f) * std::exp(event.mgesture.dDist * 4.0f);
+      } else {
+        if (event.type == SDL_KEYDOWN) {
+          next.key_presses.push_back({event.key.keysym.sym, static_cast<std::uint16_t>(event.key.keysym.mod)});
+        }
+        ImGui_ImplSDL2_ProcessEvent(&event);
+      }
+      have_event = SDL_PollEvent(&event) == 1;
+    }
+    if (frames_left <= 0) continue;
+    --frames_left;
+
+    WindowFrame frame = std::move(next);
+    next = WindowFrame{};
+    frame.close_requested = close_pending;
+    close_pending = false;
+    frame.native_window = x11_window_id(window);
+    frame.pixels_per_point = scale;
+    frame.textures = &renderer;
+
+    renderer.new_frame();
+    apply_scale(scale);
+    ImGui::NewFrame();
+    session.app->update(frame);
+    const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
+    ImGui::Render();
+    renderer.render(ImGui::GetDrawData());
+
+    bool cancelled = false;
+    for (const ViewportCommand& command : frame.commands) {
+      if (auto* title = std::get_if<viewport::Title>(&command)) {
+        SDL_SetWindowTitle(window, title->text.c_str());
+      } else if (std::holds_alternative<viewport::Close>(command)) {
+        close_pending = true;  // the next frame sees it as a close request
+        frames_left = std::max(frames_left, 1);
+      } else if (std::holds_alternative<viewport::CancelClose>(command)) {
+        cancelled = true;
+      } else if (auto* full = std::get_if<viewport::FullScreen>(&command)) {
+        SDL_SetWindowFullscreen(window, full->on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      }
+    }
+    if (frame.clipboard_text) SDL_SetClipboardText(frame.clipboard_text->c_str());
+    session.cursors.set(frame.cursor.value_or(cursor_for(imgui_cursor)));
+    animate = frame.animate;
+    if (frame.close_requested && !cancelled) break;
+  }
+  return {};
+}
