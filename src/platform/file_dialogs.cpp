@@ -1,0 +1,80 @@
+#include "platform/file_dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include "text.h"
+
+namespace {
+
+constexpr Text kCancel{"_Cancel", "_Batal"};
+constexpr Text kOpen{"_Open", "_Buka"};
+constexpr Text kSave{"_Save", "_Simpan"};
+
+bool gtk_ready() {
+  static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
+  return ready;
+}
+
+// GTK's patterns are case-sensitive, so the pattern spells both cases.
+void add_pdf_filter(GtkFileChooser* chooser) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, "PDF");
+  gtk_file_filter_add_pattern(filter, "*.[Pp][Dd][Ff]");
+  gtk_file_chooser_add_filter(chooser, filter);
+}
+
+// Lets GTK finish the dialog's teardown before the frame goes on.
+void finish(GtkWidget* dialog) {
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+}  // namespace
+
+std::vector<std::string> choose_files_to_open(const std::string& title, const std::optional<std::string>& start_folder) {
+  std::vector<std::string> paths;
+  if (!gtk_ready()) return paths;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                  kCancel.str().c_str(), GTK_RESPONSE_CANCEL, kOpen.str().c_str(),
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  if (dialog == nullptr) return paths;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  add_pdf_filter(chooser);
+  if (start_folder) gtk_file_chooser_set_current_folder(chooser, start_folder->c_str());
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* item = files; item != nullptr; item = item->next) {
+      paths.emplace_back(static_cast<char*>(item->data));
+      g_free(item->data);
+    }
+    g_slist_free(files);
+  }
+  finish(dialog);
+  return paths;
+}
+
+std::optional<std::string> choose_save_path(const std::string& title, const std::optional<std::string>& start_folder,
+                                            const std::string& proposed_name) {
+  if (!gtk_ready()) return std::nullopt;
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                  kCancel.str().c_str(), GTK_RESPONSE_CANCEL, kSave.str().c_str(),
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  if (dialog == nullptr) return std::nullopt;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  add_pdf_filter(chooser);
+  if (start_folder) gtk_file_chooser_set_current_folder(chooser, start_folder->c_str());
+  gtk_file_chooser_set_current_name(chooser, proposed_name.c_str());
+  std::optional<std::string> path;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (char* chosen = gtk_file_chooser_get_filename(chooser); chosen != nullptr) {
+      path = chosen;
+      g_free(chosen);
+    }
+  }
+  finish(dialog);
+  return path;
+}

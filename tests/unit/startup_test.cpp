@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/fatal_report.h"
+#include "platform/image_clipboard.h"
+#include "platform/window_shell.h"
+#include "support/harness.h"
+
+using testing_support::read_file;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+constexpr std::optional<Language> kNone = std::nullopt;
+constexpr std::optional<Language> kEn = Language::English;
+constexpr std::optional<Language> kId = Language::Indonesian;
+}  // namespace
+
+TEST(LanguageTable, TrimsUnicodeSpaceAndIgnoresAsciiCase) {
+  const std::vector<std::pair<std::string, std::optional<Language>>> cases = {
+      {" ID ", kId},          {"Indonesian", kId},          {"Indonesia", kNone},
+      {"\tEnglish\n", kEn},   {"\xC2\xA0" "en\xE3\x80\x80", kEn},  // no-break and ideographic spaces
+      {"", kNone},            {"e n", kNone},                {"\xFF" "en", kNone},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(parse_language(text), expected) << "'" << text << "'";
+}
+
+TEST(LanguageSources, SettingsJsonUsesOnlyAStringLanguageKeyOfAnObject) {
+  const std::vector<std::pair<std::string, std::optional<Language>>> cases = {
+      {R"({"language": "  ID  ", "other": 1})", kId},
+      {R"({"language": "Indonesia"})", kNone},
+      {R"(["id"])", kNone},
+      {R"({"language": 1})", kNone},
+      {"\xEF\xBB\xBF{\"language\": \"id\"}", kNone},  // a byte-order mark is not JSON here
+      {R"({"lang": "id"})", kNone},
+      {R"({"language": "id")", kNone},
+      {"{\"language\": \"id\", \"x\": \"\xC3\"}", kNone},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(language_from_settings(text), expected) << text;
+}
+
+TEST(LanguageSources, IniTakesTheFirstRecognisedLanguageLine) {
+  const std::vector<std::pair<std::string, std::optional<Language>>> cases = {
+      {"[Quillora]\n  LANGUAGE  =  klingon\nlanguage=en\n", kEn},
+      {"language\nlanguage=\n", kNone},
+      {"Language = id\r\nlanguage=en\r\n", kId},
+      {";language=id\n", kNone},
+      {"colour=blue\nlanguage=id=x\nlanguage = id", kId},
+      {"language=id\n\xFF\n", kNone},  // not UTF-8: the whole file counts as absent
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(language_from_ini(text), expected) << text;
+}
+
+TEST(LanguageSources, SystemLanguageComesFromTheFirstSetLocaleVariable) {
+  struct Case {
+    std::optional<std::string> language, lc_all, lc_messages, lang;
+    Language expected;
+  };
+  const std::vector<Case> cases = {
+      {"id:en", "en_US.UTF-8", std::nullopt, std::nullopt, Language::Indonesian},
+      {"en_GB:id", std::nullopt, std::nullopt, "id_ID.UTF-8", Language::English},
+      {"", "id_ID.UTF-8", std::nullopt, std::nullopt, Language::Indonesian},
+      {std::nullopt, "", "en_US", "id_ID", Language::English},
+      {std::nullopt, std::nullopt, std::nullopt, "id", Language::Indonesian},
+      {std::nullopt, std::nullopt, std::nullopt, "ida_XX", Language::English},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, Language::English},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv a("LANGUAGE", c.language), b("LC_ALL", c.lc_all), m("LC_MESSAGES", c.lc_messages), l("LANG", c.lang);
+    EXPECT_EQ(system_ui_language(), c.expected) << c.language.value_or("-") << " " << c.lc_all.value_or("-") << " "
+                                                << c.lang.value_or("-");
+  }
+}
+
+TEST(LanguageSources, ChooseLanguageFallsThroughAnUnusableSettingsFile) {
+  TempDir dir;
+  ScopedEnv appdata("APPDATA", dir.path());
+  ScopedEnv language("LANGUAGE", std::nullopt), all("LC_ALL", std::nullopt), messages("LC_MESSAGES", std::nullopt);
+  ScopedEnv lang("LANG", "id_ID.UTF-8");
+  ASSERT_EQ(settings_path(), dir.path() + "/Quillora/settings.json");
+  EXPECT_EQ(choose_language(), Language::Indonesian);  // no file at all
+  ASSERT_EQ(mkdir((dir.path() + "/Quillora").c_str(), 0755), 0);
+  write_file(*settings_path(), R"({"language": "EN"})");
+  EXPECT_EQ(choose_language(), Language::English);
+  write_file(*settings_path(), R"({"language": ["en"]})");
+  EXPECT_EQ(choose_language(), Language::Indonesian);
+}
+
+TEST(Startup, RendererListNamesOneRendererOnlyForAnExactValue) {
+  using enum RendererKind;
+  const std::vector<std::pair<const char*, std::vector<RendererKind>>> cases = {
+      {nullptr, {OpenGL, Vulkan}}, {"opengl", {OpenGL}},         {"vulkan", {Vulkan}},
+      {"VULKAN", {OpenGL, Vulkan}}, {" vulkan", {OpenGL, Vulkan}}, {"", {OpenGL, Vulkan}},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(renderer_list(value), expected) << (value ? value : "unset");
+}
+
+TEST(Startup, CommandLineKeepsExistingRegularFilesAsWritten) {
+  TempDir dir;
+  write_file(dir.file("a.pdf"), "%PDF-1.4");
+  write_file(dir.file("notes.txt"), "x");
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.file("a.pdf").c_str(), dir.file("link.pdf").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("gone.pdf").c_str(), dir.file("dangling.pdf").c_str()), 0);
+  std::vector<std::string> args = {"quillora", dir.file("missing.pdf"), dir.file("folder"), dir.file("a.pdf"),
+                                   dir.file("dangling.pdf"), dir.file("notes.txt"), dir.file("link.pdf")};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  EXPECT_EQ(command_line_files(static_cast<int>(argv.size()), argv.data()),
+            (std::vector<std::string>{dir.file("a.pdf"), dir.file("notes.txt"), dir.file("link.pdf")}));
+}
+
+TEST(Startup, WindowFailureMessageAndRetryLine) {
+  set_language(Language::English);
+  EXPECT_EQ(window_failure_message("OpenGL: x\nVulkan: y"),
+            "Quillora cannot open its window.\n\nOpenGL: x\nVulkan: y\n\nThis usually means the machine has no "
+            "adequate graphics acceleration — common in VMs and inside RDP sessions.\n\nTry starting it from a "
+            "terminal with:\nQUILLORA_RENDERER=vulkan quillora");
+  set_language(Language::Indonesian);
+  const std::string indonesian = window_failure_message("OpenGL: x");
+  set_language(Language::English);
+  EXPECT_TRUE(indonesian.starts_with("Quillora tidak bisa membuka jendela.\n\nOpenGL: x\n\n")) << indonesian;
+  EXPECT_TRUE(indonesian.ends_with("terminal dengan:\nQUILLORA_RENDERER=vulkan quillora")) << indonesian;
+  EXPECT_EQ(renderer_retry_line("OpenGL", "no display"), "renderer OpenGL gagal (no display); mencoba berikutnya…\n");
+}
+
+TEST(FatalReport, LogsTheMessageAndNamesTheLogWithoutADisplay) {
+  TempDir dir;
+  ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
+  {
+    ScopedEnv local("LOCALAPPDATA", dir.file("local"));
+    set_language(Language::Indonesian);
+    testing::internal::CaptureStderr();
+    report_fatal_error("first");
+    report_fatal_error("gagal\ntotal");
+    const std::string err = testing::internal::GetCapturedStderr();
+    set_language(Language::English);
+    const std::string log = dir.file("local") + "/Quillora/startup-error.log";
+    EXPECT_EQ(read_file(log), "gagal\ntotal");  // replaced, no line break added
+    EXPECT_NE(err.find("gagal\ntotal\n\nDicatat di:\n" + log + "\n"), std::string::npos) << err;
+  }
+  ScopedEnv local("LOCALAPPDATA", std::nullopt), data("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
+  testing::internal::CaptureStderr();
+  report_fatal_error("alone");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "alone\n");
+}
+
+TEST(FatalReportDeathTest, UncaughtExceptionReportsThenEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
+  ScopedEnv local("LOCALAPPDATA", dir.path());
+  EXPECT_DEATH(
+      {
+        install_fault_hook();
+        // A fault on a worker thread reaches the hook as well.
+        std::thread([] { throw std::runtime_error("boom"); }).join();
+      },
+      "what\\(\\):  boom(.|\n)*Quillora stopped because of an internal error\\.(.|\n)*boom(.|\n)*Logged in:\n.*/Quillora/startup-error\.log");
+}
+
+TEST(WindowShell, DesktopScaleFromGdkScaleOrXftDpi) {
+  EXPECT_EQ(desktop_scale("2", "Xft.dpi:\t96\n"), 2.0f);
+  EXPECT_EQ(desktop_scale("abc", "Xft.antialias:\t1\nXft.dpi:\t144\n"), 1.5f);
+  EXPECT_EQ(desktop_scale(nullptr, "Xft.dpi:\t192"), 2.0f);
+  EXPECT_EQ(desktop_scale(nullptr, "Xft.hinting:\t1\n"), 1.0f);
+  EXPECT_EQ(desktop_scale(nullptr, nullptr), 1.0f);
+}
+
+TEST(WindowShell, LogoDecodesAsA256PixelIconAndPngRoundTrips) {
+  WindowOptions options = main_window_options();
+  EXPECT_EQ(options.title, "Quillora");
+  EXPECT_EQ(options.icon_width, 256);
+  EXPECT_EQ(options.icon_height, 256);
+  EXPECT_EQ(options.icon_rgba.size(), 256u * 256u * 4u);
+
+  const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                                          1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
+  std::vector<std::uint8_t> png = encode_png(3, 2, rgba.data());
+  std::optional<RgbaPixels> back = decode_png(png.data(), png.size());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, 3);
+  EXPECT_EQ(back->height, 2);
+  EXPECT_EQ(back->rgba, rgba);  // straight alpha kept as it is
+}
