@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         renderers[i] == RendererKind::OpenGL ? make_opengl_renderer() : make_vulkan_renderer();
     const WindowOptions options = main_window_options();
     std::vector<std::string> files = command_line_files(argc, argv);
-    Result<void> run = run_window(*renderer, options, [files = std::move(files)](CreationContext& context) {
+    Result<void> run = run_window(*renderer, options, [files = std::move(files)](ShellContext& context) {
       return create_app(context, files);
     });
     if (run) return 0;

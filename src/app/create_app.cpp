@@ -1,36 +1,22 @@
 #include "app/create_app.h"
 
-#include <imgui.h>
-
-#include "ui/central_panel.h"
+#include "app/app_state.h"
+#include "ui/frame.h"
 
 namespace {
 
-// Shows the start page until the application object takes over.
-class StartPageApp final : public WindowApp {
+// The window shell's application object: the AppState, run by the frame.
+class QuilloraApp final : public WindowApp {
  public:
-  void update(WindowFrame& frame) override {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(viewport->WorkSize);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(217, 221, 226, 255));
-    ImGui::Begin("##central", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus);
-    show_start_page({});
-    ImGui::End();
-    ImGui::PopStyleColor();
-    if (title_.empty()) {
-      title_ = "Quillora";
-      frame.send(viewport::Title{title_});
-    }
-  }
+  explicit QuilloraApp(std::unique_ptr<AppState> app) : app_(std::move(app)) {}
+  void update(WindowFrame& frame) override { update_frame(*app_, frame); }
 
  private:
-  std::string title_;
+  std::unique_ptr<AppState> app_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowApp> create_app(CreationContext&, const std::vector<std::string>&) {
-  return std::make_unique<StartPageApp>();
+std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files) {
+  return std::make_unique<QuilloraApp>(AppState::create(CreationContext{context.repaint}, files));
 }

@@ -7,4 +7,4 @@
 
 #include "platform/window_shell.h"
 
-std::unique_ptr<WindowApp> create_app(CreationContext& context, const std::vector<std::string>& files);
+std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files);

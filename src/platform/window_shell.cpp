@@ -208,7 +208,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   SDL_ShowWindow(window);
   session.cursors.load(window);
 
-  CreationContext context{make_repaint_request(session.link), &renderer, scale};
+  ShellContext context{make_repaint_request(session.link), &renderer, scale};
   session.app = create_app(context);
 
   bool close_pending = false;
@@ -249,6 +249,8 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
       } else {
         if (event.type == SDL_KEYDOWN) {
           next.key_presses.push_back({event.key.keysym.sym, static_cast<std::uint16_t>(event.key.keysym.mod)});
+          const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+          if (event.key.keysym.sym == SDLK_COPY || (ctrl && event.key.keysym.sym == SDLK_c)) next.copy_command = true;
         }
         ImGui_ImplSDL2_ProcessEvent(&event);
       }

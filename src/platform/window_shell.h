@@ -63,6 +63,7 @@ struct WindowFrame {
   bool close_requested = false;             // the window manager or a Close command asked to close
   std::vector<std::string> dropped_files;   // paths dropped on the window, in order
   std::vector<KeyPress> key_presses;        // in order, for the shortcut step
+  bool copy_command = false;                // Ctrl+C (or the Copy key) was pressed
   float zoom_delta = 1.0f;                  // Ctrl+wheel zoom factor of this frame
   std::optional<float> pinch;               // the zoom factor of a multi-touch gesture
   std::optional<unsigned long> native_window;  // the X11 window id, when on X11
@@ -79,7 +80,7 @@ struct WindowFrame {
 };
 
 // What the shell gives the app creator.
-struct CreationContext {
+struct ShellContext {
   RepaintRequest repaint;  // thread-safe: wakes the event loop
   TextureMaker* textures = nullptr;
   float pixels_per_point = 1.0f;
@@ -90,7 +91,7 @@ class WindowApp {
   virtual ~WindowApp() = default;
   virtual void update(WindowFrame& frame) = 0;
 };
-using AppCreator = std::function<std::unique_ptr<WindowApp>(CreationContext&)>;
+using AppCreator = std::function<std::unique_ptr<WindowApp>(ShellContext&)>;
 
 // Opens the window with the renderer and runs the event loop until it closes.
 // Fails at once, with the reason, when the window or the renderer cannot start.

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/paths.h"
 #include "platform/fonts.h"
 #include "text.h"
 #include "ui/central_panel.h"
@@ -75,7 +76,7 @@ std::optional<std::size_t> show_start_page(const std::vector<std::string>& recen
   centred_line(kRecent.str().c_str(), rgb(27, 110, 194), fonts.bold);
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < recent_files.size(); ++i) {
-    const std::string name = file_name_of(recent_files[i]);
+    const std::string name = path_to_text(file_name_of(recent_files[i]));
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 size = ImGui::CalcTextSize(name.c_str());
     const float avail = ImGui::GetContentRegionAvail().x;
@@ -93,7 +94,7 @@ std::optional<std::size_t> show_start_page(const std::vector<std::string>& recen
       ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + size.y), ImVec2(at.x + size.x, at.y + size.y),
                                           ImGui::GetColorU32(ImGuiCol_Text));
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      ImGui::SetTooltip("%s", recent_files[i].c_str());
+      ImGui::SetTooltip("%s", path_to_text(recent_files[i]).c_str());
     }
     ImGui::PopStyleColor(3);
     ImGui::PopID();

@@ -1,0 +1,151 @@
+// One frame of the main window, in a fixed order: what the workers sent, the
+// reading positions, the close guard, dropped files, keys and zoom gestures,
+// the panels, the actions of the frame, then the title.
+#include "ui/frame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "app/dispatch.h"
+#include "app/positions.h"
+#include "app/replies.h"
+#include "ui/frame_hooks.h"
+#include "ui/navigation.h"
+
+namespace {
+
+constexpr Text kNotPdf{"{} is not a PDF file.", "{} bukan berkas PDF."};
+
+bool is_ctrl_a(const KeyPress& key) {
+  const bool ctrl = (key.modifiers & KMOD_CTRL) != 0;
+  const bool others = (key.modifiers & (KMOD_SHIFT | KMOD_ALT | KMOD_GUI)) != 0;
+  return key.key == SDLK_a && ctrl && !others;
+}
+
+}  // namespace
+
+bool has_pdf_extension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name == "..") return false;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "pdf";
+}
+
+void open_dropped_files(AppState& app, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (has_pdf_extension(path)) {
+      app.open_document(path);
+    } else {
+      app.status_text = format_text(kNotPdf, path);
+    }
+  }
+}
+
+void apply_zoom_gesture(AppState& app, float factor, bool document_ready) {
+  if (!(std::fabs(factor - 1.0f) > 0.001f) || !document_ready) return;
+  DocumentTab& tab = *app.active();
+  change_zoom(tab, std::clamp(tab.zoom * factor, kMinZoom, kMaxZoom));
+  tab.fit = FitMode::Zoom;  // also when the change was too small to apply
+}
+
+void request_tab_close(AppState& app, std::optional<std::uint64_t> index) {
+  if (!index || *index >= app.tabs.size()) return;
+  if (app.tabs[*index].dirty) {
+    app.pending_close = PendingClose{PendingClose::Kind::CloseTab, app.tabs[*index].doc_id};
+  } else {
+    app.close_tab(*index);
+  }
+}
+
+std::string window_title_for(const AppState& app) {
+  if (app.active_tab >= app.tabs.size()) return "Quillora";
+  const DocumentTab& tab = app.tabs[app.active_tab];
+  return fmt::format("{}{} — Quillora", tab.dirty ? "• " : "", tab.title);
+}
+
+void update_frame(AppState& app, UiContext& ui) {
+  // 1. The native window, once, for the printer dialog's owner.
+  if (!app.owner_window && ui.native_window) app.owner_window = *ui.native_window;
+
+  // 2, 3. What the workers sent.
+  drain_engine_replies(app, ui);
+  drain_update_messages(app);
+
+  // 4, 5. Reading positions, and their file.
+  app.remember_position(app.active_tab);
+  if (ui.close_requested) {
+    for (std::uint64_t i = 0; i < app.tabs.size(); ++i) app.remember_position(i);
+    app.positions.save();
+  } else if (position_save_due(app.positions, std::chrono::steady_clock::now())) {
+    app.positions.save();
+  }
+
+  // 6. The close guard.
+  if (ui.close_requested && !app.exit_confirmed &&
+      std::any_of(app.tabs.begin(), app.tabs.end(), [](const DocumentTab& t) { return t.dirty; })) {
+    ui.send(viewport::CancelClose{});
+    app.pending_close = PendingClose{PendingClose::Kind::Exit, 0};
+  }
+
+  // 7. Dropped files.
+  open_dropped_files(app, ui.dropped_files);
+
+  // 8. Per-frame flags: text focus as the previous frame left it.
+  const bool typing = ImGui::GetIO().WantTextInput;
+  const DocumentTab* active = app.active();
+  const bool document_ready = active != nullptr && active->load_state.is_ready();
+
+  // 9. Shortcuts.
+  std::vector<UiAction> shortcuts = keyboard_shortcuts(app, ui, typing, document_ready);
+  app.pending_actions.insert(app.pending_actions.end(), shortcuts.begin(), shortcuts.end());
+
+  // 10. Pinch, else Ctrl+wheel.
+  apply_zoom_gesture(app, ui.pinch.value_or(ui.zoom_delta), document_ready);
+
+  // 11. Copy and Select all, only outside text fields.
+  if (document_ready && !typing) {
+    if (ui.copy_command) app.pending_actions.emplace_back(UiAction::Copy);
+    if (std::any_of(ui.key_presses.begin(), ui.key_presses.end(), is_ctrl_a)) {
+      app.pending_actions.emplace_back(UiAction::SelectAllOnPage);
+    }
+  }
+
+  // 12-19. The menu bar, toolbar, update banner, tab bar, print progress,
+  // status bar and side panel come with their own layers; full screen hides them.
+
+  // 20. The central panel fills what the panels left.
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->WorkPos);
+  ImGui::SetNextWindowSize(viewport->WorkSize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(217, 221, 226, 255));
+  ImGui::Begin("##central", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  show_central_panel(app, ui);
+  ImGui::End();
+
+  // 21. Dialog windows come with their own layers.
+
+  // 22. Dispatch, in the order collected.
+  std::vector<UiAction> actions = std::move(app.pending_actions);
+  app.pending_actions.clear();
+  for (const UiAction& action : actions) dispatch_action(app, ui, action);
+
+  // 23. The title, sent only when it changed.
+  std::string title = window_title_for(app);
+  if (title != app.window_title) {
+    app.window_title = title;
+    ui.send(viewport::Title{std::move(title)});
+  }
+}
