@@ -56,10 +56,10 @@ class ClipboardOwner {
     if (owner == nullptr) {
       // Kept for the life of the process: the selection must outlive any caller.
       auto* made = new ClipboardOwner();
-      if (auto error = made->start(); !error) {
+      if (Result<void> started = made->start(); started) {
         owner = made;
       } else {
-        *failure = error.error();
+        *failure = started.error();
         delete made;
         return nullptr;
       }

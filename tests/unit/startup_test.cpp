@@ -164,7 +164,7 @@ TEST(FatalReportDeathTest, UncaughtExceptionReportsThenEnds) {
         // A fault on a worker thread reaches the hook as well.
         std::thread([] { throw std::runtime_error("boom"); }).join();
       },
-      "what\\(\\):  boom(.|\n)*Quillora stopped because of an internal error\\.(.|\n)*boom(.|\n)*Logged in:\n.*/Quillora/startup-error\.log");
+      "what\\(\\):  boom(.|\n)*Quillora stopped because of an internal error\\.(.|\n)*boom(.|\n)*Logged in:\n.*/Quillora/startup-error\\.log");
 }
 
 TEST(WindowShell, DesktopScaleFromGdkScaleOrXftDpi) {
