@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/dispatch.h"
+#include "app/recent_files.h"
+#include "app/settings.h"
+#include "app_fixture.h"
+
+using testing_support::read_file;
+using testing_support::ScopedEnv;
+using testing_support::write_file;
+
+class DispatchTest : public AppFixture {
+ protected:
+  void run(UiAction action) { dispatch_action(*app_, ui_, action); }
+};
+
+TEST_F(DispatchTest, SaveRulesForSavingCleanAndDirtyTabs) {
+  DocumentTab& tab = open_ready(pdf("s.pdf"));
+  tab.saving = true;
+  app_->status_text = "before";
+  run(UiAction::Save);
+  EXPECT_EQ(app_->status_text, "before");  // already saving: nothing at all
+  tab.saving = false;
+  run(UiAction::Save);
+  EXPECT_TRUE(app_->status_text.starts_with("No changes to save.")) << app_->status_text;
+  tab.dirty = true;
+  run(UiAction::Save);
+  EXPECT_TRUE(tab.saving);
+  // The worker really saves and answers; the tab is clean again.
+  EXPECT_TRUE(frames_until([&] { return !app_->tabs[0].saving; }));
+  EXPECT_FALSE(app_->tabs[0].dirty);
+}
+
+TEST_F(DispatchTest, PageStepsZoomAndTabSwitching) {
+  run(UiAction::NextDocument);  // no tabs: nothing
+  run({UiAction::SwitchDocument, 0, 3});
+  EXPECT_EQ(app_->active_tab, 0u);
+
+  DocumentTab& first = open_ready(pdf("f.pdf", 4));
+  first.layout = PageLayout::Facing;
+  first.current_page = 1;
+  run(UiAction::PreviousPage);
+  EXPECT_EQ(first.scroll_request, (ScrollRequest{1, 0}));
+  first.current_page = 3;
+  run(UiAction::NextPage);
+  EXPECT_EQ(first.scroll_request, (ScrollRequest{1, 3}));
+  EXPECT_TRUE(first.back_stack.empty());
+
+  first.zoom = 1.002f;
+  first.fit = FitMode::Width;
+  const std::uint64_t generation = first.render_generation;
+  run(UiAction::ActualSize);
+  EXPECT_EQ(first.zoom, 1.002f);
+  EXPECT_EQ(first.render_generation, generation);
+  EXPECT_EQ(first.fit, FitMode::Zoom);
+
+  open_ready(pdf("g.pdf"));
+  run({UiAction::SwitchDocument, 0, 5});
+  EXPECT_EQ(app_->active_tab, 1u);
+  run(UiAction::NextDocument);
+  EXPECT_EQ(app_->active_tab, 0u);
+}
+
+TEST_F(DispatchTest, CloseAllClosesCleanTabsAndAsksAboutUnsavedOnes) {
+  open_ready(pdf("a.pdf"));
+  open_ready(pdf("b.pdf"));
+  app_->tabs[1].current_page = 2;
+  app_->tabs[1].dirty = true;
+  run(UiAction::CloseAll);
+  EXPECT_EQ(app_->pending_close, (PendingClose{PendingClose::Kind::CloseAll, 0}));
+  EXPECT_EQ(app_->tabs.size(), 2u);
+  app_->tabs[1].dirty = false;
+  run(UiAction::CloseAll);
+  EXPECT_TRUE(app_->tabs.empty());
+  EXPECT_EQ(app_->positions.entries.size(), 2u);  // each closed tab remembered its place
+}
+
+TEST_F(DispatchTest, OpenRecentForgetsAFileThatIsGone) {
+  const std::string kept = pdf("kept.pdf");
+  app_->recent_files = {dir_.file("gone.pdf"), kept};
+  run({UiAction::OpenRecent, 0, 0});
+  EXPECT_EQ(app_->status_text, dir_.file("gone.pdf") + " no longer exists.");
+  EXPECT_EQ(app_->recent_files, std::vector<Path>{kept});
+  EXPECT_EQ(load_recent_files(recent_files_path()), std::vector<Path>{kept});
+  run({UiAction::OpenRecent, 0, 1});  // beyond the list: ignored
+  EXPECT_TRUE(app_->tabs.empty());
+  run({UiAction::OpenRecent, 0, 0});
+  ASSERT_EQ(app_->tabs.size(), 1u);
+  EXPECT_EQ(app_->tabs[0].path, kept);
+}
+
+TEST_F(DispatchTest, SetLanguageKeepsOtherSettingsAndWritesSortedKeys) {
+  ASSERT_EQ(mkdir(dir_.file("settings").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir_.file("settings/Quillora").c_str(), 0755), 0);
+  const std::string path = dir_.file("settings/Quillora/settings.json");
+  write_file(path, R"({"zeta": [1, 2], "alpha": {"b": true}, "language": "en"})");
+  run({UiAction::SetLanguage, 1});
+  EXPECT_EQ(current_language(), Language::Indonesian);
+  EXPECT_EQ(read_file(path),
+            "{\n  \"alpha\": {\n    \"b\": true\n  },\n  \"language\": \"id\",\n  \"zeta\": [\n    1,\n    2\n  ]\n}");
+  write_file(path, "[1]");
+  run({UiAction::SetLanguage, 0});
+  EXPECT_EQ(read_file(path), "{\n  \"language\": \"en\"\n}");
+
+  // Without a settings folder the choice lasts for this run only.
+  ScopedEnv appdata("APPDATA", std::nullopt), config("XDG_CONFIG_HOME", std::nullopt), home("HOME", std::nullopt);
+  run({UiAction::SetLanguage, 1});
+  EXPECT_EQ(current_language(), Language::Indonesian);
+  EXPECT_EQ(read_file(path), "{\n  \"language\": \"en\"\n}");
+}
+
+TEST_F(DispatchTest, SettingsTextFromMissingOrBrokenFiles) {
+  EXPECT_EQ(settings_with_language(std::nullopt, Language::Indonesian), "{\n  \"language\": \"id\"\n}");
+  EXPECT_EQ(settings_with_language("{broken", Language::English), "{\n  \"language\": \"en\"\n}");
+}
+
+TEST_F(DispatchTest, FlagsUpdateCheckCancelPrintAndWindowCommands) {
+  run(UiAction::CheckForUpdates);
+  EXPECT_TRUE(app_->updates_dialog_open);
+  EXPECT_TRUE(app_->update_check_running);
+  EXPECT_TRUE(update_receiver_.try_recv().value);   // exactly one request
+  EXPECT_FALSE(update_receiver_.try_recv().value);
+
+  run(UiAction::CancelPrint);
+  EXPECT_TRUE(app_->engine.cancel_print->load());
+  EXPECT_EQ(app_->status_text, "Cancelling printing…");
+
+  run(UiAction::ToggleFullScreen);
+  run(UiAction::Exit);
+  EXPECT_EQ(ui_.commands, (std::vector<ViewportCommand>{viewport::FullScreen{true}, viewport::Close{}}));
+  run(UiAction::ToggleSidePanel);
+  EXPECT_EQ(app_->side_panel, kSidePanelClosed);
+  run(UiAction::ToggleSidePanel);
+  EXPECT_EQ(app_->side_panel, static_cast<std::uint8_t>(SidePanelTab::Pages));
+}
+
+TEST_F(DispatchTest, DialogsThatCannotOpenDoNothing) {
+  DocumentTab& tab = open_ready(pdf("d.pdf"));
+  app_->status_text = "unchanged";
+  run(UiAction::Open);  // no display: GTK cannot start, which counts as cancelled
+  run(UiAction::SaveCopy);
+  EXPECT_EQ(app_->tabs.size(), 1u);
+  EXPECT_EQ(app_->status_text, "unchanged");
+  (void)tab;
+}
+
+TEST_F(DispatchTest, UndoTakesTheNewestMark) {
+  DocumentTab& tab = open_ready(pdf("u.pdf"));
+  run(UiAction::UndoMark);
+  EXPECT_EQ(app_->status_text, "Nothing to undo.");
+  tab.undo_marks = {{0, 1}, {0, 4}};
+  run(UiAction::UndoMark);
+  EXPECT_EQ(tab.undo_marks, (std::vector<std::pair<std::uint16_t, std::uint64_t>>{{0, 1}}));
+}
