@@ -1,0 +1,34 @@
+// Applies a Snapshot reply of the given size, as the window would, prints the
+// status line and then keeps the clipboard until it is told to end.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/replies.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const auto width = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
+  const auto height = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
+  auto engine = start_engine_worker([] {});
+  if (!engine) return 3;
+  auto [message_sender, message_receiver] = make_channel<UpdateMessage>();
+  auto [request_sender, request_receiver] = make_channel<UpdateCheckRequest>();
+  AppState app(std::move(*engine), std::move(message_receiver), std::move(request_sender));
+
+  // Noise, so that a large image stays large as a PNG.
+  RgbaImage image{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : image.bytes) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  WindowFrame ui;
+  apply_engine_reply(app, ui, reply::Snapshot{std::move(image), 0});
+  std::printf("%s\n", app.status_text.c_str());
+  std::fflush(stdout);
+  for (;;) pause();
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/window_shell.h"
+#include "support/harness.h"
+#include "support/pdf_writer.h"
+#include "x_session.h"
+
+using namespace std::chrono_literals;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+// The environment of one run: private folders, no updater, English locale.
+std::map<std::string, std::optional<std::string>> quiet_env(const TempDir& dir, std::optional<std::string> display) {
+  return {{"DISPLAY", std::move(display)},      {"WAYLAND_DISPLAY", std::nullopt},
+          {"APPDATA", dir.file("settings")},    {"LOCALAPPDATA", dir.file("local")},
+          {"QUILLORA_NO_UPDATE", "1"},          {"LANG", "C.UTF-8"},
+          {"LANGUAGE", std::nullopt},           {"LC_ALL", std::nullopt},
+          {"QUILLORA_RENDERER", "opengl"}};
+}
+
+// The window's id once it is mapped.
+std::string wait_for_window(const std::string& display) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end) {
+    xtest::Output found = xtest::run_tool({"xdotool", "search", "--onlyvisible", "--classname", "quillora"}, display);
+    if (found.code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+    std::this_thread::sleep_for(100ms);
+  }
+  return {};
+}
+
+std::string window_name(const std::string& display, const std::string& window) {
+  xtest::Output name = xtest::run_tool({"xdotool", "getwindowname", window}, display);
+  return name.out.substr(0, name.out.find('\n'));
+}
+
+// Waits until the window's title is the expected one; returns the last title seen.
+std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected) {
+  std::string title;
+  for (int i = 0; i < 100 && title != expected; ++i) {
+    title = window_name(display, window);
+    if (title != expected) std::this_thread::sleep_for(100ms);
+  }
+  return title;
+}
+
+std::optional<RgbaPixels> screenshot(const std::string& display, const std::string& window) {
+  xtest::Output shot = xtest::run_tool({"import", "-window", window, "png:-"}, display, 20s);
+  if (shot.code != 0) return std::nullopt;
+  return decode_png(reinterpret_cast<const unsigned char*>(shot.out.data()), shot.out.size());
+}
+
+// Distinct colours in the image, and the share of pure black pixels.
+std::pair<std::size_t, double> colour_spread(const RgbaPixels& image) {
+  std::set<std::uint32_t> colours;
+  std::size_t black = 0;
+  const std::size_t pixels = image.rgba.size() / 4;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* p = &image.rgba[i * 4];
+    colours.insert((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++black;
+  }
+  return {colours.size(), pixels == 0 ? 1.0 : static_cast<double>(black) / static_cast<double>(pixels)};
+}
+
+}  // namespace
+
+TEST(Window, StartPageIsDrawnAndTheProgramEndsWithZero) {
+  xtest::XServer x;
+  TempDir dir;
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  const std::string window = wait_for_window(x.display());
+  ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+  EXPECT_EQ(wait_for_title(x.display(), window, "Quillora"), "Quillora");
+  std::optional<RgbaPixels> shot = screenshot(x.display(), window);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, 1180);
+  EXPECT_EQ(shot->height, 760);
+  auto [colours, black] = colour_spread(*shot);
+  EXPECT_GT(colours, 8u);  // the background and antialiased text, not one flat fill
+  EXPECT_LT(black, 0.05);
+  // The window manager's close (SIGTERM arrives as a quit request) ends the run normally.
+  kill(quillora.pid(), SIGTERM);
+  EXPECT_EQ(quillora.wait(10s), 0);
+  EXPECT_EQ(read_file(dir.file("err")), "");
+}
+
+TEST(Window, ADocumentOnTheCommandLineNamesTheWindow) {
+  xtest::XServer x;
+  TempDir dir;
+  const std::string pdf = testpdf::write(dir.file("Laporan.pdf"), testpdf::numbered_pages(2));
+  xtest::Child quillora({QUILLORA_EXECUTABLE, dir.file("missing.pdf"), dir.path(), pdf},
+                        quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  const std::string window = wait_for_window(x.display());
+  ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+  EXPECT_EQ(wait_for_title(x.display(), window, "Laporan.pdf — Quillora"), "Laporan.pdf — Quillora");
+  // The recent-files list now holds the document alone.
+  quillora.terminate();
+  EXPECT_NE(read_file(dir.file("settings") + "/Quillora/terakhir.json").find("Laporan.pdf"), std::string::npos);
+}
+
+TEST(Window, LanguageFromSettingsChangesTheStartPage) {
+  std::vector<RgbaPixels> shots;
+  for (const char* language : {"en", "id"}) {
+    xtest::XServer x;
+    TempDir dir;
+    mkdir(dir.file("settings").c_str(), 0755);
+    mkdir((dir.file("settings") + "/Quillora").c_str(), 0755);
+    write_file(dir.file("settings") + "/Quillora/settings.json", std::string(R"({"language": ")") + language + "\"}");
+    xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+    const std::string window = wait_for_window(x.display());
+    ASSERT_FALSE(window.empty());
+    wait_for_title(x.display(), window, "Quillora");
+    std::optional<RgbaPixels> shot = screenshot(x.display(), window);
+    ASSERT_TRUE(shot);
+    shots.push_back(std::move(*shot));
+  }
+  // Same window, same title; the hint line differs.
+  EXPECT_EQ(shots[0].rgba.size(), shots[1].rgba.size());
+  EXPECT_NE(shots[0].rgba, shots[1].rgba);
+}
+
+TEST(Window, WithoutADisplayEveryRendererFailsAndTheReportIsLogged) {
+  TempDir dir;
+  auto env = quiet_env(dir, std::nullopt);
+  env["QUILLORA_RENDERER"] = std::nullopt;  // both renderers
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
+  EXPECT_EQ(quillora.wait(30s), 0);
+  const std::string log_path = dir.file("local") + "/Quillora/startup-error.log";
+  const std::string log = read_file(log_path);
+  EXPECT_TRUE(log.starts_with("Quillora cannot open its window.\n\nOpenGL: no display")) << log;
+  EXPECT_NE(log.find("\nVulkan: "), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("QUILLORA_RENDERER=vulkan quillora")) << log;
+  const std::string err = read_file(dir.file("err"));
+  EXPECT_NE(err.find("renderer OpenGL gagal (no display"), std::string::npos) << err;
+  EXPECT_NE(err.find(log + "\n\nLogged in:\n" + log_path), std::string::npos) << err;
+}
+
+TEST(Window, OneRendererFailingWritesNoRetryLine) {
+  TempDir dir;
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, std::nullopt), dir.file("out"), dir.file("err"));
+  EXPECT_EQ(quillora.wait(30s), 0);
+  const std::string err = read_file(dir.file("err"));
+  EXPECT_EQ(err.find("gagal"), std::string::npos) << err;
+  EXPECT_EQ(read_file(dir.file("local") + "/Quillora/startup-error.log").find("Vulkan"), std::string::npos);
+}
+
+TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
+  xtest::XServer x;
+  for (const auto& [width, height] : {std::pair{37u, 21u}, std::pair{2600u, 1800u}}) {  // the second needs INCR
+    TempDir dir;
+    xtest::Child probe({CLIPBOARD_PROBE, std::to_string(width), std::to_string(height)},
+                       quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+    std::string status;
+    for (int i = 0; i < 200 && status.empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+      status = read_file(dir.file("out"));
+    }
+    EXPECT_EQ(status, "Area copied as an image (" + std::to_string(width) + " × " + std::to_string(height) +
+                          " px) — paste it anywhere.\n");
+    xtest::Output targets = xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, x.display());
+    EXPECT_NE(targets.out.find("image/png"), std::string::npos) << targets.out;
+    xtest::Output png =
+        xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, x.display(), 30s);
+    ASSERT_EQ(png.code, 0);
+    std::optional<RgbaPixels> image =
+        decode_png(reinterpret_cast<const unsigned char*>(png.out.data()), png.out.size());
+    ASSERT_TRUE(image) << png.out.size() << " bytes";
+    EXPECT_EQ(image->width, static_cast<int>(width));
+    EXPECT_EQ(image->height, static_cast<int>(height));
+  }
+}

@@ -1,0 +1,132 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace xtest {
+namespace {
+
+[[noreturn]] void exec_child(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+std::optional<int> wait_for(pid_t pid, std::chrono::milliseconds timeout, bool& reaped, int& status) {
+  if (reaped) return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+      return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+void stop(pid_t pid, bool& reaped, int& status) {
+  if (pid <= 0 || reaped) return;
+  kill(pid, SIGTERM);
+  if (wait_for(pid, std::chrono::seconds(2), reaped, status) || reaped) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  reaped = true;
+}
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env,
+             const std::string& out_path, const std::string& err_path) {
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    for (const auto& [name, value] : env) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    exec_child(argv);
+  }
+}
+
+Child::~Child() { stop(pid_, reaped_, status_); }
+
+std::optional<int> Child::wait(std::chrono::milliseconds timeout) { return wait_for(pid_, timeout, reaped_, status_); }
+
+void Child::terminate() { stop(pid_, reaped_, status_); }
+
+XServer::XServer() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(fds[0]);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string fd = std::to_string(fds[1]);
+    exec_child({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd wait_fd{fds[0], POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    if (poll(&wait_fd, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) {
+    bool reaped = false;
+    int status = 0;
+    stop(pid_, reaped, status);
+    throw std::runtime_error("Xvfb did not start");
+  }
+  display_ = ":" + number;
+}
+
+XServer::~XServer() {
+  bool reaped = false;
+  int status = 0;
+  stop(pid_, reaped, status);
+}
+
+Output run_tool(const std::vector<std::string>& argv, const std::string& display, std::chrono::milliseconds timeout) {
+  char out_path[] = "/tmp/quillora-tool-XXXXXX";
+  int fd = mkstemp(out_path);
+  close(fd);
+  Output result;
+  {
+    Child child(argv, {{"DISPLAY", display}}, out_path, "/dev/null");
+    result.code = child.wait(timeout);
+  }
+  std::ifstream in(out_path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  result.out = text.str();
+  unlink(out_path);
+  return result;
+}
+
+}  // namespace xtest

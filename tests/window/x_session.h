@@ -1,0 +1,54 @@
+#pragma once
+// Processes for the real-window tests: a private Xvfb, the program under
+// test and the X tools, each started by pid and ended by that pid.
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xtest {
+
+// A child process with its output in files; killed on destruction if still running.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env,
+        const std::string& out_path, const std::string& err_path);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The exit code, or none when it did not end in time (or ended by a signal).
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  void terminate();  // SIGTERM, then SIGKILL after two seconds
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// Xvfb on a free display number, chosen by the server itself (-displayfd).
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  const std::string& display() const { return display_; }  // ":N"
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Output {
+  std::optional<int> code;
+  std::string out;
+};
+// Runs a tool to its end (with a timeout) and returns its standard output.
+Output run_tool(const std::vector<std::string>& argv, const std::string& display,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+}  // namespace xtest
