@@ -1,6 +1,7 @@
 #include "platform/fatal_report.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -19,10 +20,17 @@ namespace {
 
 thread_local std::string t_fault_description;
 
+// A message box needs a display that answers; without one SDL may report a
+// box as shown that nobody can see.
 bool has_display() {
-  const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+  if (wayland != nullptr && *wayland != '\0') return true;
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 == nullptr || *x11 == '\0') return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
 }
 
 std::string demangle(const char* name) {

@@ -158,6 +158,13 @@ float desktop_scale(const char* gdk_scale, const char* x_resources) {
 }
 
 Result<void> run_window(Renderer& renderer, const WindowOptions& options, const AppCreator& create_app) {
+  // Without either variable no real display can be reached; SDL would try
+  // (and print about) every driver before falling back to one that draws nowhere.
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return fail("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(fmt::format("SDL_Init: {}", SDL_GetError()));

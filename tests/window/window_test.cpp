@@ -145,12 +145,16 @@ TEST(Window, WithoutADisplayEveryRendererFailsAndTheReportIsLogged) {
   EXPECT_NE(err.find(log + "\n\nLogged in:\n" + log_path), std::string::npos) << err;
 }
 
-TEST(Window, OneRendererFailingWritesNoRetryLine) {
+TEST(Window, OffscreenDriverIsNoWindowAndOneRendererWritesNoRetryLine) {
   TempDir dir;
-  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, std::nullopt), dir.file("out"), dir.file("err"));
+  // A display that does not answer, and SDL's driver that draws nowhere.
+  auto env = quiet_env(dir, ":999");
+  env["SDL_VIDEODRIVER"] = "offscreen";
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   EXPECT_EQ(quillora.wait(30s), 0);
   const std::string err = read_file(dir.file("err"));
   EXPECT_EQ(err.find("gagal"), std::string::npos) << err;
+  EXPECT_NE(err.find("OpenGL: no display (SDL video driver \"offscreen\")"), std::string::npos) << err;
   EXPECT_EQ(read_file(dir.file("local") + "/Quillora/startup-error.log").find("Vulkan"), std::string::npos);
 }
 
