@@ -183,3 +183,39 @@ TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
     EXPECT_EQ(image->height, static_cast<int>(height));
   }
 }
+
+TEST(Window, AFileDroppedOnTheWindowOpensATab) {
+  xtest::XServer x;
+  TempDir dir;
+  const std::string pdf = testpdf::write(dir.file("dropped.pdf"), testpdf::numbered_pages(1));
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  const std::string window = wait_for_window(x.display());
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(wait_for_title(x.display(), window, "Quillora"), "Quillora");
+  xtest::Output drop = xtest::run_tool({XDND_DROP, window, pdf}, x.display());
+  EXPECT_EQ(drop.code, 0);
+  EXPECT_EQ(wait_for_title(x.display(), window, "dropped.pdf — Quillora"), "dropped.pdf — Quillora");
+}
+
+TEST(Window, AnIdleWindowUsesNoProcessorTime) {
+  xtest::XServer x;
+  TempDir dir;
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  const std::string window = wait_for_window(x.display());
+  ASSERT_FALSE(window.empty());
+  wait_for_title(x.display(), window, "Quillora");
+  std::this_thread::sleep_for(500ms);
+  // utime and stime, fields 14 and 15 of /proc/<pid>/stat, in clock ticks.
+  auto cpu_ticks = [&] {
+    std::istringstream stat(read_file("/proc/" + std::to_string(quillora.pid()) + "/stat"));
+    std::string field;
+    long long total = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+      if (i >= 14) total += std::stoll(field);
+    }
+    return total;
+  };
+  const long long before = cpu_ticks();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_LE(cpu_ticks() - before, 3);  // a few ticks at most in 1.5 s: the loop sleeps
+}
