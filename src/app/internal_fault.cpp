@@ -1,10 +1,6 @@
 #include "app/internal_fault.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "platform/fatal_report.h"
 
-void report_internal_fault(const std::string& text) {
-  std::fprintf(stderr, "internal fault: %s\n", text.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
+// Goes through the fault hook: the report on standard error, then the fatal report.
+void report_internal_fault(const std::string& text) { internal_fault(text); }

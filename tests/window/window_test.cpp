@@ -74,10 +74,15 @@ std::pair<std::size_t, double> colour_spread(const RgbaPixels& image) {
 
 }  // namespace
 
-TEST(Window, StartPageIsDrawnAndTheProgramEndsWithZero) {
+class WindowRenderers : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Window, WindowRenderers, ::testing::Values("opengl", "vulkan"));
+
+TEST_P(WindowRenderers, StartPageIsDrawnAndTheProgramEndsWithZero) {
   xtest::XServer x;
   TempDir dir;
-  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  auto env = quiet_env(dir, x.display());
+  env["QUILLORA_RENDERER"] = GetParam();
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   EXPECT_EQ(wait_for_title(x.display(), window, "Quillora"), "Quillora");
@@ -218,4 +223,23 @@ TEST(Window, AnIdleWindowUsesNoProcessorTime) {
   const long long before = cpu_ticks();
   std::this_thread::sleep_for(1500ms);
   EXPECT_LE(cpu_ticks() - before, 3);  // a few ticks at most in 1.5 s: the loop sleeps
+}
+
+TEST(Window, PageTextReplyReachesTheTextClipboard) {
+  xtest::XServer x;
+  TempDir dir;
+  const std::string text = "Halaman satu — “teks”";
+  xtest::Child probe({CLIPBOARD_PROBE, "text", text}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  std::string status;
+  for (int i = 0; i < 200 && status.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    status = read_file(dir.file("out"));
+  }
+  EXPECT_EQ(status, "Text of page 1 copied to the clipboard.\n");
+  std::string pasted;
+  for (int i = 0; i < 50 && pasted != text; ++i) {  // the copy happens after the frame
+    pasted = xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, x.display()).out;
+    if (pasted != text) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(pasted, text);
 }
