@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "platform/fatal_report.h"
+#include "platform/fonts.h"
 #include "platform/image_clipboard.h"
 #include "platform/window_shell.h"
 #include "support/harness.h"
@@ -190,4 +191,22 @@ TEST(WindowShell, LogoDecodesAsA256PixelIconAndPngRoundTrips) {
   EXPECT_EQ(back->width, 3);
   EXPECT_EQ(back->height, 2);
   EXPECT_EQ(back->rgba, rgba);  // straight alpha kept as it is
+}
+
+TEST(WindowShell, FontsCarryEveryGlyphTheTextsUse) {
+  ImGui::CreateContext();
+  build_fonts(2.0f);
+  const UiFonts& fonts = ui_fonts();
+  // Latin with diacritics, and the punctuation, arrows and marks of the texts.
+  const char32_t needed[] = {U'A', U'z', U'é', U'ß', U'Ł', U'—', U'•', U'…', U'›', U'×', U'✖', U'✔', U'←', U'→', U'−', U'“', U'”'};
+  for (ImFont* font : {fonts.regular, fonts.bold, fonts.title}) {
+    ASSERT_NE(font, nullptr);
+    for (char32_t c : needed) {
+      EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << static_cast<unsigned>(c);
+    }
+  }
+  // Baked at twice the size for a scale of 2, drawn at the size in points.
+  EXPECT_EQ(fonts.title->FontSize, 2 * kTitleFontSize);
+  EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 0.5f);
+  ImGui::DestroyContext();
 }
