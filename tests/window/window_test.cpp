@@ -243,3 +243,47 @@ TEST(Window, PageTextReplyReachesTheTextClipboard) {
   }
   EXPECT_EQ(pasted, text);
 }
+
+TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
+  xtest::XServer x;
+  TempDir dir;
+  // A folder of its own, so that the listing holds these files alone.
+  const std::string docs = dir.file("docs");
+  mkdir(docs.c_str(), 0755);
+  for (const char* name : {"a.pdf", "B.PDF", "notes.txt"}) write_file(docs + "/" + name, "%PDF-1.4");
+  auto env = quiet_env(dir, x.display());
+  env["HOME"] = dir.path();  // GTK keeps its own recent-files list under it
+  env["XDG_DATA_HOME"] = dir.file("data");
+  env["XDG_CONFIG_HOME"] = dir.file("config");
+  struct Case {
+    std::vector<std::string> args;
+    const char* title;
+    std::vector<std::string> keys;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"open", docs}, "Open PDF", {"ctrl+a", "Return"}, docs + "/B.PDF\n" + docs + "/a.pdf\ndone\n"},
+      {{"save", docs, "copy.pdf"}, "Save a copy as", {"Return"}, docs + "/copy.pdf\ndone\n"},
+      {{"open", docs}, "Open PDF", {"Escape"}, "done\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {DIALOG_PROBE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    xtest::Child probe(argv, env, dir.file("out"), dir.file("err"));
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      xtest::Output found = xtest::run_tool({"xdotool", "search", "--onlyvisible", "--name", c.title}, x.display());
+      if (found.code == 0) window = found.out.substr(0, found.out.find('\n'));
+    }
+    ASSERT_FALSE(window.empty()) << c.title << ": " << read_file(dir.file("err"));
+    std::this_thread::sleep_for(1500ms);  // the folder's listing fills in
+    xtest::run_tool({"xdotool", "windowfocus", "--sync", window}, x.display());
+    for (const std::string& key : c.keys) {
+      xtest::run_tool({"xdotool", "key", "--window", window, key}, x.display());
+      std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(probe.wait(10s), 0) << c.title;
+    EXPECT_EQ(read_file(dir.file("out")), c.expected) << c.title;
+  }
+}
