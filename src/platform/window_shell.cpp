@@ -5,6 +5,8 @@
 #include <X11/Xresource.h>
 #include <stb/stb_image.h>
 
+#include <langinfo.h>
+
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -99,7 +101,9 @@ void apply_scale(float scale) {
 }  // namespace
 
 void prepare_platform() {
-  std::setlocale(LC_CTYPE, "");  // non-ASCII window titles need a UTF-8 locale
+  // Non-ASCII window titles ("—", "•") reach X11 only in a UTF-8 locale.
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  if (locale == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   XInitThreads();                // the image clipboard has its own thread and connection
 }
 

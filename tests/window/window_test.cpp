@@ -129,9 +129,22 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
     ASSERT_TRUE(shot);
     shots.push_back(std::move(*shot));
   }
-  // Same window, same title; the hint line differs.
-  EXPECT_EQ(shots[0].rgba.size(), shots[1].rgba.size());
-  EXPECT_NE(shots[0].rgba, shots[1].rgba);
+  // The widest line is the hint, and the Indonesian one is longer.
+  auto drawn_width = [](const RgbaPixels& image) {
+    const std::uint8_t* background = &image.rgba[(5 * static_cast<std::size_t>(image.width) + 5) * 4];
+    int left = image.width, right = -1;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+        if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 60) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    return right - left;
+  };
+  EXPECT_GT(drawn_width(shots[1]), drawn_width(shots[0]) + 30);
 }
 
 TEST(Window, WithoutADisplayEveryRendererFailsAndTheReportIsLogged) {
