@@ -241,8 +241,8 @@ struct Dispatch {
       case C::OpenRecent: open_recent(); break;
       case C::Save: save(); break;
       case C::SaveCopy: save_copy(); break;
-      case C::AddMark:
-        if (ready_tab() != nullptr) add_mark_from_selection(app, static_cast<MarkKind>(std::min<std::uint8_t>(action.small, 2)), std::nullopt);
+      case C::AddMark:  // the selection step decides whether there is anything to mark
+        add_mark_from_selection(app, static_cast<MarkKind>(std::min<std::uint8_t>(action.small, 2)), std::nullopt);
         break;
       case C::UndoMark: undo_mark(); break;
       case C::CloseTab: close_tab(); break;
