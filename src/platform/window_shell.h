@@ -76,7 +76,10 @@ struct WindowFrame {
   std::optional<PointerShape> cursor;          // overrides ImGui's own cursor request
   bool animate = false;                       // draw another frame soon (a spinner is showing)
 
-  void send(ViewportCommand command) { commands.push_back(std::move(command)); }
+  template <class Command>
+  void send(Command command) {
+    commands.emplace_back(std::in_place_type<Command>, std::move(command));
+  }
 };
 
 // What the shell gives the app creator.
