@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/image_clipboard.h"
 #include "text.h"
 
 namespace {
@@ -10,8 +11,17 @@ constexpr Text kCancel{"_Cancel", "_Batal"};
 constexpr Text kOpen{"_Open", "_Buka"};
 constexpr Text kSave{"_Save", "_Simpan"};
 
+bool start_gtk() {
+  if (gtk_init_check(nullptr, nullptr) != TRUE) return false;
+  // The program keeps no list of GTK's own beside its recent files.
+  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
+  // GTK's Xlib error handler would end the process on the clipboard's errors.
+  keep_clipboard_error_handler();
+  return true;
+}
+
 bool gtk_ready() {
-  static const bool ready = gtk_init_check(nullptr, nullptr) == TRUE;
+  static const bool ready = start_gtk();
   return ready;
 }
 

@@ -222,6 +222,12 @@ void append_bytes(void* context, void* data, int size) {
 
 }  // namespace
 
+void keep_clipboard_error_handler() {
+  if (g_display == nullptr) return;
+  XErrorHandler current = XSetErrorHandler(on_x_error);
+  if (current != on_x_error) g_previous_errors = current;
+}
+
 std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
   std::vector<std::uint8_t> out;
   if (width == 0 || height == 0 || rgba == nullptr) return out;

@@ -299,4 +299,6 @@ TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
     EXPECT_EQ(probe.wait(10s), 0) << c.title;
     EXPECT_EQ(read_file(dir.file("out")), c.expected) << c.title;
   }
+  // GTK keeps no recent-files list of its own (it may write an empty one).
+  EXPECT_EQ(read_file(dir.file("data/recently-used.xbel")).find("<bookmark"), std::string::npos);
 }
