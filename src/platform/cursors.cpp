@@ -50,6 +50,7 @@ void Cursors::load(SDL_Window* window) {
       {PointerShape::ResizeNS, nullptr, SDL_SYSTEM_CURSOR_SIZENS},
       {PointerShape::ResizeEW, nullptr, SDL_SYSTEM_CURSOR_SIZEWE},
       {PointerShape::NotAllowed, nullptr, SDL_SYSTEM_CURSOR_NO},
+      {PointerShape::Crosshair, nullptr, SDL_SYSTEM_CURSOR_CROSSHAIR},
   };
   for (const Source& source : kSources) {
     const auto index = static_cast<std::size_t>(source.shape);

@@ -226,6 +226,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   int frames_left = 2;  // ImGui settles its layout over a frame or two
   bool animate = false;
   WindowFrame next;
+  std::optional<ImVec2> last_motion;  // the pointer's last position in the window's events
   for (;;) {
     SDL_Event event;
     bool have_event = false;
@@ -245,6 +246,10 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
         close_pending = true;
       } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         close_pending = true;
+      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
+                 SDL_GetMouseState(nullptr, nullptr) == 0) {
+        last_motion.reset();
+        ImGui_ImplSDL2_ProcessEvent(&event);
       } else if (event.type == SDL_DROPFILE) {
         if (event.drop.file != nullptr) {
           next.dropped_files.emplace_back(event.drop.file);
@@ -263,6 +268,8 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
           const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
           if (event.key.keysym.sym == SDLK_COPY || (ctrl && event.key.keysym.sym == SDLK_c)) next.copy_command = true;
         }
+        if (event.type == SDL_MOUSEMOTION)
+          last_motion = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
         ImGui_ImplSDL2_ProcessEvent(&event);
       }
       have_event = SDL_PollEvent(&event) == 1;
@@ -279,6 +286,10 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     frame.textures = &renderer;
 
     renderer.new_frame();
+    // The back end reads the pointer from SDL's global state, which on X11
+    // can lag behind (and stops during a button's capture); the window's own
+    // motion events say where it is, so hovering and drags follow the pointer.
+    if (last_motion) ImGui::GetIO().MousePos = *last_motion;
     apply_scale(scale);
     ImGui::NewFrame();
     session.app->update(frame);

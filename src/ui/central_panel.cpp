@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "ui/central_panel.h"
+#include "ui/document_case.h"
 #include "ui/frame.h"
 
 namespace {
@@ -28,7 +29,7 @@ void show_central_panel(AppState& app, UiContext& ui) {
       show_open_failure(format_text(kCannotOpen, tab->title, tab->load_state.message));
       break;
     case LoadState::Kind::Ready:
-      // The document view draws here.
+      show_document_case(app, ui);
       break;
   }
 }

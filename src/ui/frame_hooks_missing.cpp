@@ -1,6 +1,5 @@
-// Stand-ins for the shortcut and update-message layers; weak, so the layers'
-// own definitions replace them (delete this file once both exist).
+// Stand-in for the update-message layer; weak, so the layer's own
+// definition replaces it (delete this file once it exists).
 #include "ui/frame_hooks.h"
 
-__attribute__((weak)) std::vector<UiAction> keyboard_shortcuts(AppState&, UiContext&, bool, bool) { return {}; }
 __attribute__((weak)) void drain_update_messages(AppState&) {}

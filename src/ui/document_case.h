@@ -1,0 +1,14 @@
+#pragma once
+// The central panel's document case: the document view of the active, ready
+// tab, and carrying out the page action it returns.
+#include "app/app_state.h"
+#include "app/ui_context.h"
+#include "ui/page_interaction.h"
+
+void show_document_case(AppState& app, UiContext& ui);
+
+// A page action whose tab has gone is dropped.
+void carry_out_page_action(AppState& app, UiContext& ui, PageAction action);
+
+// The author of a new note: USERNAME when it is set and valid UTF-8.
+std::optional<std::string> new_note_author();

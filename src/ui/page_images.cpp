@@ -1,0 +1,56 @@
+#include "ui/page_images.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr float kPlaceholderSize = 20.0f;
+constexpr ImU32 kPlaceholderColour = IM_COL32(106, 115, 125, 255);
+constexpr const char* kPlaceholder = "\xE2\x80\xA6";  // …
+}  // namespace
+
+void draw_page_image(ImDrawList* draw, const DocumentTab& tab, std::uint16_t page, ImVec2 min, ImVec2 max) {
+  const auto found = tab.page_textures.find(page);
+  if (found != tab.page_textures.end() && found->second.texture) {
+    draw->AddImage(found->second.texture.id(), min, max, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE);
+    return;
+  }
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(kPlaceholderSize, std::numeric_limits<float>::max(), 0.0f, kPlaceholder);
+  const ImVec2 at((min.x + max.x - size.x) * 0.5f, (min.y + max.y - size.y) * 0.5f);
+  draw->AddText(font, kPlaceholderSize, at, kPlaceholderColour, kPlaceholder);
+}
+
+std::uint32_t render_width_pixels(float pixels_per_point, float width_points) {
+  const double pixels = std::round(static_cast<double>(pixels_per_point * width_points));
+  if (std::isnan(pixels) || pixels <= 0) return 0;
+  if (pixels >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+    return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(pixels);
+}
+
+void request_page_render(DocumentTab& tab, EngineClient& engine, std::uint16_t page, ImVec2 min, ImVec2 max,
+                         float pixels_per_point) {
+  const auto found = tab.page_textures.find(page);
+  if (found != tab.page_textures.end() && found->second.serial == tab.render_generation) return;
+  const RenderKey key{tab.render_generation, page, RenderKind::Page};
+  if (!tab.requested_renders.insert(key).second) return;
+  engine.send_engine_command(cmd::RenderPage{
+      .kind = RenderKind::Page,
+      .page = page,
+      .rotation = tab.rotation,
+      .width = render_width_pixels(pixels_per_point, max.x - min.x),
+      .doc = tab.doc_id,
+      .serial = tab.render_generation,
+  });
+}
+
+void prune_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint16_t largest_drawn) {
+  const int lo = std::max(0, static_cast<int>(smallest_drawn) - kKeptPageMargin);
+  const int hi = static_cast<int>(largest_drawn) + kKeptPageMargin;
+  const auto outside = [&](std::uint16_t page) { return page < lo || page > hi; };
+  std::erase_if(tab.page_textures, [&](const auto& entry) { return outside(entry.first); });
+  std::erase_if(tab.requested_renders, [&](const RenderKey& key) {
+    return key.kind == RenderKind::Page && (key.serial != tab.render_generation || outside(key.page));
+  });
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Page images of the document view: whatever image a page has is drawn
+// stretched into its rectangle until the current one arrives, each page is
+// asked for once per render generation, and images far from the drawn pages
+// are released.
+#include <cstdint>
+
+#include <imgui.h>
+
+#include "app/app_state.h"
+
+// Pages kept on each side of the drawn ones.
+inline constexpr int kKeptPageMargin = 6;
+
+// The page's texture over its rectangle, else the "…" placeholder.
+void draw_page_image(ImDrawList* draw, const DocumentTab& tab, std::uint16_t page, ImVec2 min, ImVec2 max);
+
+// Asks the worker for the page at the displayed size once per page and generation.
+void request_page_render(DocumentTab& tab, EngineClient& engine, std::uint16_t page, ImVec2 min, ImVec2 max,
+                         float pixels_per_point);
+
+// Physical pixels for a width in points: rounded half away from zero,
+// 0 for negative or not-a-number, saturated at the u32 maximum.
+std::uint32_t render_width_pixels(float pixels_per_point, float width_points);
+
+// Drops textures and page-image requests outside the drawn pages and their
+// margins, and requests of older generations. Thumbnail requests stay.
+void prune_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint16_t largest_drawn);

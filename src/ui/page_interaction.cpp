@@ -1,0 +1,245 @@
+#include "ui/page_interaction.h"
+
+#include <imgui_internal.h>
+
+#include "ui/page_context_menu.h"
+#include "ui/page_images.h"
+
+namespace {
+
+constexpr ImU32 kShadow = IM_COL32(0, 0, 0, 40);
+constexpr ImU32 kCurrentHit = IM_COL32(212, 90, 0, 144);
+constexpr ImU32 kOtherHit = IM_COL32(200, 138, 0, 96);
+
+// What the page's interaction area reported this frame.
+struct Pointer {
+  bool hovered = false;
+  bool primary_down = false;  // the primary button is held on the area
+  bool dragging = false;      // a drag continues on the area
+  bool primary_click = false;
+  bool secondary_click = false;
+  ImVec2 position;                      // the latest pointer position
+  std::optional<ImVec2> interaction;    // the pointer position of an interaction with the area
+};
+
+void paint_search_hits(ImDrawList* draw, const DocumentTab& tab, const PageGeometry& geometry, std::uint16_t page) {
+  for (std::size_t i = 0; i < tab.search_hits.size(); ++i) {
+    const SearchHit& hit = tab.search_hits[i];
+    if (hit.page != page) continue;
+    const ImU32 colour = i == tab.current_hit ? kCurrentHit : kOtherHit;
+    for (const Rect& rect : hit.rects) {
+      auto [min, max] = geometry.to_screen(rect);
+      draw->AddRectFilled(ImVec2(min.x - 1, min.y - 1), ImVec2(max.x + 1, max.y + 1), colour, 1.0f);
+    }
+  }
+}
+
+// The page rectangle within the clip rectangle senses the pointer; with the
+// hand tool it senses clicks only, so dragging scrolls the view instead.
+Pointer interaction_area(std::uint16_t page, ImVec2 min, ImVec2 max, Tool tool) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImRect area(min, max);
+  area.ClipWithFull(window->ClipRect);
+  const ImGuiID id = window->GetID(static_cast<int>(page));
+  Pointer pointer;
+  pointer.position = ImGui::GetIO().MousePos;
+  if (area.GetWidth() <= 0 || area.GetHeight() <= 0 || !ImGui::ItemAdd(area, id)) return pointer;
+  bool hovered = false, held = false;
+  const bool pressed = ImGui::ButtonBehavior(
+      area, id, &hovered, &held,
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_PressedOnClickRelease);
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const bool keyboard = pressed && g.NavActivateId == id;
+  pointer.hovered = hovered;
+  pointer.primary_down = held && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  pointer.dragging = tool != Tool::Hand && pointer.primary_down && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+  pointer.primary_click = keyboard || (pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Left));
+  // The same test that opens the context menu, so a secondary click while
+  // another page menu is still open retargets the menu it reopens.
+  pointer.secondary_click =
+      ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+  if (hovered || held || (pressed && !keyboard) || pointer.secondary_click) pointer.interaction = pointer.position;
+  return pointer;
+}
+
+// Each page's marks, characters and form fields are asked for once.
+void request_once(std::unordered_set<std::uint16_t>& requested, std::uint16_t page, EngineClient& engine,
+                  EngineCommand command) {
+  if (requested.insert(page).second) engine.send_engine_command(std::move(command));
+}
+
+bool over_character(const DocumentTab& tab, const PageGeometry& geometry, std::uint16_t page, ImVec2 position) {
+  const auto chars = tab.page_chars.find(page);
+  if (chars == tab.page_chars.end()) return false;
+  const ImVec2 point = geometry.to_pdf(position);
+  for (const PageChar& c : chars->second)
+    if (c.box && rect_contains(*c.box, point)) return true;
+  return false;
+}
+
+void set_tool_cursor(const DocumentTab& tab, const PageGeometry& geometry, std::uint16_t page, Tool tool,
+                     const Pointer& pointer, std::optional<PointerShape>& cursor) {
+  switch (tool) {
+    case Tool::Hand:
+      cursor = ImGui::IsMouseDown(ImGuiMouseButton_Left) ? PointerShape::Grabbing : PointerShape::Grab;
+      break;
+    case Tool::SelectText:
+      cursor = pointer.dragging || (tab.rotation == 0 && over_character(tab, geometry, page, pointer.position))
+                   ? PointerShape::TextInput
+                   : PointerShape::Arrow;
+      break;
+    case Tool::Snapshot: cursor = PointerShape::Crosshair; break;
+    case Tool::AddNote: cursor = PointerShape::Cell; break;
+  }
+}
+
+// Steps that belong to the text selection, the snapshot tool and the form
+// fields; their behaviour comes with that work.
+void text_selection_input(DocumentTab&, PageFrame&, std::uint16_t, const PageGeometry&, const Pointer&) {}
+void paint_text_selection(ImDrawList*, const DocumentTab&, std::uint16_t, const PageGeometry&) {}
+void snapshot_tool(DocumentTab&, PageFrame&, std::uint16_t, const PageGeometry&, const Pointer&) {}
+std::optional<PageAction> form_fields(DocumentTab& tab, PageFrame& frame, std::uint16_t page, const PageGeometry&,
+                                      const Pointer&) {
+  request_once(tab.fields_requested, page, frame.engine, cmd::ListFormFields{page, tab.doc_id});
+  // The overlay, hovering, clicking and the in-place editor go here.
+  return std::nullopt;
+}
+
+// Notes react to hovering and clicks with any tool; the note tool places a new one.
+std::optional<PageAction> notes_and_note_tool(const DocumentTab& tab, PageFrame& frame, std::uint16_t page,
+                                              const PageGeometry& geometry, const Pointer& pointer) {
+  const auto marks = tab.page_marks.find(page);
+  const ImVec2 p = pointer.position;
+  const bool inside = p.x >= geometry.min.x && p.x <= geometry.max.x && p.y >= geometry.min.y && p.y <= geometry.max.y;
+  if (inside && marks != tab.page_marks.end()) {
+    const ImVec2 point = geometry.to_pdf(p);
+    for (auto mark = marks->second.rbegin(); mark != marks->second.rend(); ++mark) {
+      if (mark->kind != MarkKind::Note) continue;
+      bool hit = false;
+      for (const Rect& rect : mark->rects) hit = hit || rect_contains(rect, point);
+      if (!hit) continue;
+      frame.cursor = PointerShape::PointingHand;
+      ImGui::SetTooltip("%s", note_tooltip(*mark).c_str());
+      if (pointer.primary_click) return PageAction{PageAction::OpenNote{mark->annot_index, page}};
+      return std::nullopt;
+    }
+  }
+  if (frame.tool == Tool::AddNote && pointer.primary_click && pointer.interaction) {
+    const ImVec2 point = geometry.to_pdf(*pointer.interaction);
+    return PageAction{PageAction::AddNoteAt{point.x, point.y, page}};
+  }
+  return std::nullopt;
+}
+
+// The mark under the pointer at a secondary click, or none.
+void set_context_target(DocumentTab& tab, std::uint16_t page, const PageGeometry& geometry, const Pointer& pointer) {
+  tab.mark_menu_target = ContextMark{};
+  if (tab.rotation != 0 || !pointer.interaction) return;
+  const auto marks = tab.page_marks.find(page);
+  if (marks == tab.page_marks.end()) return;
+  const ImVec2 point = geometry.to_pdf(*pointer.interaction);
+  for (auto mark = marks->second.rbegin(); mark != marks->second.rend(); ++mark) {
+    for (const Rect& rect : mark->rects) {
+      if (rect_contains(rect, point)) {
+        tab.mark_menu_target = ContextMark{mark->annot_index, page, static_cast<std::uint8_t>(mark->kind)};
+        return;
+      }
+    }
+  }
+}
+
+PageMenuOutcome context_menu(DocumentTab& tab, PageFrame& frame, std::uint16_t page) {
+  PageMenuOutcome outcome;
+  ImGui::PushID(static_cast<int>(page));
+  if (ImGui::BeginPopupContextItem("page_menu")) {
+    PageMenuInputs inputs;
+    inputs.tool = frame.tool;
+    inputs.snapshot_copyable = frame.tool == Tool::Snapshot && tab.snapshot.state == SnapshotState::Present &&
+                               tab.snapshot.page == page;
+    // The selected text joins here with the text selection.
+    inputs.doc = tab.doc_id;
+    inputs.page = page;
+    if (tab.mark_menu_target && tab.mark_menu_target->kind != ContextMark::kNoMark &&
+        tab.mark_menu_target->page == page)
+      inputs.mark = tab.mark_menu_target;
+    outcome = show_page_context_menu(inputs);
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+  return outcome;
+}
+
+}  // namespace
+
+ImVec2 PageGeometry::to_pdf(ImVec2 screen) const {
+  const float rw = max.x - min.x, rh = max.y - min.y;
+  return ImVec2((screen.x - min.x) / rw * size.width, size.height - (screen.y - min.y) / rh * size.height);
+}
+
+std::pair<ImVec2, ImVec2> PageGeometry::to_screen(const Rect& rect) const {
+  const float sx = (max.x - min.x) / size.width, sy = (max.y - min.y) / size.height;
+  return {ImVec2(min.x + rect.left * sx, min.y + (size.height - rect.top) * sy),
+          ImVec2(min.x + rect.right * sx, min.y + (size.height - rect.bottom) * sy)};
+}
+
+bool rect_contains(const Rect& rect, ImVec2 p) {
+  return rect.left <= p.x && p.x <= rect.right && rect.bottom <= p.y && p.y <= rect.top;
+}
+
+std::string note_tooltip(const MarkRecord& note) {
+  std::string text;
+  if (note.author) text = *note.author + "\n";
+  text += note.contents && !note.contents->empty() ? *note.contents : "\xE2\x80\xA6";
+  return text;
+}
+
+std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uint16_t page, ImVec2 min, ImVec2 max) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const PageGeometry geometry{min, max, tab.page_sizes[page]};
+  const bool upright = tab.rotation == 0;
+
+  // 1-4: shadow, sheet, image, render request.
+  draw->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x + 2, max.y + 2), kShadow);
+  draw->AddRectFilled(min, max, IM_COL32_WHITE);
+  draw_page_image(draw, tab, page, min, max);
+  request_page_render(tab, frame.engine, page, min, max, frame.pixels_per_point);
+
+  // 5: search hits.
+  if (upright) paint_search_hits(draw, tab, geometry, page);
+
+  // 6: interaction area.
+  const Pointer pointer = interaction_area(page, min, max, frame.tool);
+
+  // 7: once-per-page requests.
+  request_once(tab.marks_requested, page, frame.engine, cmd::ListPageMarks{page, tab.doc_id});
+  if (frame.tool == Tool::SelectText && upright)
+    request_once(tab.chars_requested, page, frame.engine, cmd::PageChars{page, tab.doc_id});
+
+  // 8: the tool's cursor.
+  if (pointer.hovered) set_tool_cursor(tab, geometry, page, frame.tool, pointer, frame.cursor);
+
+  // 9-10: text selection.
+  if (frame.tool == Tool::SelectText && upright && tab.page_chars.contains(page) && pointer.interaction)
+    text_selection_input(tab, frame, page, geometry, pointer);
+  paint_text_selection(draw, tab, page, geometry);
+
+  // 11: snapshot tool.
+  if (frame.tool == Tool::Snapshot) snapshot_tool(tab, frame, page, geometry, pointer);
+
+  // 12: form fields.
+  std::optional<PageAction> form_action = form_fields(tab, frame, page, geometry, pointer);
+
+  // 13: notes and the note tool.
+  std::optional<PageAction> note_action;
+  if (upright) note_action = notes_and_note_tool(tab, frame, page, geometry, pointer);
+
+  // 14-15: context target and menu.
+  if (pointer.secondary_click) set_context_target(tab, page, geometry, pointer);
+  PageMenuOutcome menu = context_menu(tab, frame, page);
+
+  // 16: the menu's action, else the note's, else the form's.
+  // A request to copy the snapshot area is carried out with the snapshot tool.
+  if (menu.action) return menu.action;
+  if (note_action) return note_action;
+  return form_action;
+}

@@ -1,0 +1,119 @@
+#include "ui/shortcuts.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ui/frame_hooks.h"
+
+namespace {
+
+enum Modifiers : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
+
+enum class When : std::uint8_t { Always, Ready, ReadyNotTyping, FullScreen };
+
+struct Chord {
+  SDL_Keycode key;
+  unsigned modifiers;
+  When when;
+  UiAction action;
+};
+
+// The keypad's plus and minus are the same logical keys as the main ones.
+SDL_Keycode logical_key(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_PLUS: return SDLK_PLUS;
+    case SDLK_KP_MINUS: return SDLK_MINUS;
+    default: return key;
+  }
+}
+
+// Ctrl must match exactly; Shift and Alt beyond the chord's own are allowed.
+bool matches(const Chord& chord, const KeyPress& press) {
+  if (logical_key(press.key) != chord.key) return false;
+  const bool ctrl = (press.modifiers & KMOD_CTRL) != 0;
+  const bool shift = (press.modifiers & KMOD_SHIFT) != 0;
+  const bool alt = (press.modifiers & KMOD_ALT) != 0;
+  if (ctrl != ((chord.modifiers & kCtrl) != 0)) return false;
+  if ((chord.modifiers & kShift) != 0 && !shift) return false;
+  if ((chord.modifiers & kAlt) != 0 && !alt) return false;
+  return true;
+}
+
+// Removes every matching press; true when there was one.
+bool consume(std::vector<KeyPress>& presses, const Chord& chord) {
+  const auto end = std::remove_if(presses.begin(), presses.end(),
+                                  [&](const KeyPress& press) { return matches(chord, press); });
+  const bool found = end != presses.end();
+  presses.erase(end, presses.end());
+  return found;
+}
+
+UiAction tool(Tool t) { return UiAction(UiAction::SetTool, static_cast<std::uint8_t>(t)); }
+
+// A chord with more modifiers comes before the one with fewer on the same key.
+const std::array<Chord, 37> kChords = {{
+    {SDLK_o, kCtrl, When::Always, UiAction::Open},
+    {SDLK_s, kCtrl | kShift, When::Always, UiAction::SaveCopy},
+    {SDLK_s, kCtrl, When::Always, UiAction::Save},
+    {SDLK_p, kCtrl, When::Ready, UiAction::Print},
+    {SDLK_w, kCtrl | kShift, When::Always, UiAction::CloseAll},
+    {SDLK_w, kCtrl, When::Always, UiAction::CloseTab},
+    {SDLK_d, kCtrl, When::Always, UiAction::ShowProperties},
+    {SDLK_f, kCtrl, When::Always, UiAction::Find},
+    {SDLK_TAB, kCtrl, When::Always, UiAction::NextDocument},
+    {SDLK_F4, kNone, When::Always, UiAction::ToggleSidePanel},
+    {SDLK_F11, kNone, When::Always, UiAction::ToggleFullScreen},
+    {SDLK_ESCAPE, kNone, When::FullScreen, UiAction::ToggleFullScreen},
+    {SDLK_F3, kShift, When::Ready, UiAction::PreviousHit},
+    {SDLK_F3, kNone, When::Ready, UiAction::NextHit},
+    {SDLK_PLUS, kCtrl | kShift, When::Ready, UiAction::RotateRight},
+    {SDLK_EQUALS, kCtrl | kShift, When::Ready, UiAction::RotateRight},
+    {SDLK_MINUS, kCtrl | kShift, When::Ready, UiAction::RotateLeft},
+    {SDLK_PLUS, kCtrl, When::Ready, UiAction::ZoomIn},
+    {SDLK_EQUALS, kCtrl, When::Ready, UiAction::ZoomIn},
+    {SDLK_MINUS, kCtrl, When::Ready, UiAction::ZoomOut},
+    {SDLK_0, kCtrl, When::Ready, UiAction::FitPage},
+    {SDLK_1, kCtrl, When::Ready, UiAction::ActualSize},
+    {SDLK_2, kCtrl, When::Ready, UiAction::FitWidth},
+    {SDLK_g, kCtrl, When::Ready, UiAction::GoToPage},
+    {SDLK_LEFT, kAlt, When::Ready, UiAction::Back},
+    {SDLK_RIGHT, kAlt, When::Ready, UiAction::Forward},
+    {SDLK_z, kCtrl, When::ReadyNotTyping, UiAction::UndoMark},
+    {SDLK_h, kNone, When::ReadyNotTyping, tool(Tool::Hand)},
+    {SDLK_v, kNone, When::ReadyNotTyping, tool(Tool::SelectText)},
+    {SDLK_g, kNone, When::ReadyNotTyping, tool(Tool::Snapshot)},
+    {SDLK_n, kNone, When::ReadyNotTyping, tool(Tool::AddNote)},
+    {SDLK_PAGEDOWN, kNone, When::ReadyNotTyping, UiAction::NextPage},
+    {SDLK_RIGHT, kNone, When::ReadyNotTyping, UiAction::NextPage},
+    {SDLK_PAGEUP, kNone, When::ReadyNotTyping, UiAction::PreviousPage},
+    {SDLK_LEFT, kNone, When::ReadyNotTyping, UiAction::PreviousPage},
+    {SDLK_HOME, kNone, When::ReadyNotTyping, UiAction::FirstPage},
+    {SDLK_END, kNone, When::ReadyNotTyping, UiAction::LastPage},
+}};
+
+bool holds(When when, const ShortcutInputs& inputs) {
+  switch (when) {
+    case When::Always: return true;
+    case When::Ready: return inputs.document_ready;
+    case When::ReadyNotTyping: return inputs.document_ready && !inputs.typing;
+    case When::FullScreen: return inputs.full_screen;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const ShortcutInputs& inputs) {
+  std::vector<UiAction> actions;
+  for (const Chord& chord : kChords) {
+    // A chord whose condition is false leaves its presses for the widgets.
+    if (!holds(chord.when, inputs)) continue;
+    if (consume(presses, chord)) actions.push_back(chord.action);
+  }
+  return actions;
+}
+
+// The frame's shortcut step.
+std::vector<UiAction> keyboard_shortcuts(AppState& app, UiContext& ui, bool typing, bool document_ready) {
+  return read_shortcuts(ui.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The main window's keyboard shortcuts: chords read from the frame's queue of
+// key presses (the window shell fills it from SDL key events, auto-repeats
+// included) and turned into actions. A matching press is consumed, so no
+// later chord sees it.
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/window_shell.h"
+
+struct ShortcutInputs {
+  bool typing = false;          // a widget held the keyboard focus at the end of the last frame
+  bool document_ready = false;  // the active tab is Ready
+  bool full_screen = false;
+};
+
+// The chords in their fixed test order; the actions in that order.
+std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const ShortcutInputs& inputs);
