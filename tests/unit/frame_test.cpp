@@ -70,18 +70,20 @@ TEST_F(FrameTest, PinchAndCtrlWheelZoomThresholds) {
   DocumentTab& tab = open_ready(pdf("z.pdf"));
   tab.fit = FitMode::Width;
   tab.zoom = 1.0f;
-  const std::uint64_t generation = tab.render_generation;
 
   WindowFrame tiny;
   tiny.pinch = 1.0009f;
   frame(tiny);
   EXPECT_EQ(tab.fit, FitMode::Width);  // within 0.001 of 1: nothing at all
+  // The document view's fit width has set the zoom for the window by now.
+  const float fitted = tab.zoom;
+  const std::uint64_t generation = tab.render_generation;
 
   WindowFrame small;
   small.zoom_delta = 1.004f;
   frame(small);
   EXPECT_EQ(tab.fit, FitMode::Zoom);  // too small to change the zoom, but free zoom now
-  EXPECT_EQ(tab.zoom, 1.0f);
+  EXPECT_EQ(tab.zoom, fitted);
   EXPECT_EQ(tab.render_generation, generation);
 
   WindowFrame huge;
@@ -89,7 +91,7 @@ TEST_F(FrameTest, PinchAndCtrlWheelZoomThresholds) {
   frame(huge);
   EXPECT_EQ(tab.zoom, 8.0f);
   EXPECT_EQ(tab.render_generation, generation + 1);
-  EXPECT_EQ(tab.scroll_request.pending, 1);
+  EXPECT_EQ(tab.scroll_request.pending, 0);  // taken by the document view in the same frame
 }
 
 TEST_F(FrameTest, CopyAndSelectAllOnlyOutsideTextFieldsWithAReadyDocument) {

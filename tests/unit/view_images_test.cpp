@@ -1,0 +1,118 @@
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "ui/page_images.h"
+#include "view_fixture.h"
+
+namespace {
+
+Texture fake_texture(int id, int* released = nullptr) {
+  return Texture(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), 10, 10, [released](ImTextureID) {
+    if (released) ++*released;
+  });
+}
+
+bool drawn_with(ImGuiWindow* window, ImTextureID id) {
+  for (const ImDrawCmd& cmd : window->DrawList->CmdBuffer)
+    if (cmd.TextureId == id && cmd.ElemCount > 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(RenderWidth, RoundsHalvesAwayAndSaturates) {
+  struct Case {
+    float ppp, width;
+    std::uint32_t pixels;
+  };
+  const std::vector<Case> cases = {
+      {1.5f, 400.2f, 600},
+      {1.0f, 0.5f, 1},
+      {1.0f, 2.5f, 3},
+      {1.0f, -3.0f, 0},
+      {1.0f, std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e10f, 1.0f, std::numeric_limits<std::uint32_t>::max()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render_width_pixels(c.ppp, c.width), c.pixels) << c.ppp << " x " << c.width;
+}
+
+class ImagesTest : public ViewFixture {};
+
+TEST_F(ImagesTest, EachPageIsRequestedOncePerGeneration) {
+  pages(3, PageSize{300.15f, 400});
+  tab_.fit = FitMode::Zoom;
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.5f, 1.5f);
+  frame();
+  frame();
+  std::vector<cmd::RenderPage> renders = sent_of<cmd::RenderPage>();
+  ASSERT_EQ(renders.size(), 2u);  // pages 0 and 1 are in view, each asked for once
+  EXPECT_EQ(renders[0].page, 0);
+  EXPECT_EQ(renders[0].width, 600u);  // 400.2 points at 1.5 pixels per point
+  EXPECT_EQ(renders[0].serial, 1u);
+  EXPECT_EQ(renders[0].doc, 7u);
+  EXPECT_EQ(renders[0].kind, RenderKind::Page);
+
+  // A new generation asks again, and its first frame drops the old keys.
+  tab_.rotation = 90;
+  tab_.render_generation = 2;
+  frame();
+  renders = sent_of<cmd::RenderPage>();
+  ASSERT_FALSE(renders.empty());
+  EXPECT_EQ(renders[0].serial, 2u);
+  EXPECT_EQ(renders[0].rotation, 90);
+  for (const RenderKey& key : tab_.requested_renders) EXPECT_EQ(key.serial, 2u);
+}
+
+TEST_F(ImagesTest, AnOlderImageStaysStretchedUntilTheNewOneArrives) {
+  pages(2, PageSize{600, 800});
+  tab_.fit = FitMode::Zoom;
+  tab_.render_generation = 5;
+  tab_.page_textures[0] = PageTexture{4, fake_texture(41)};
+  frame();
+  EXPECT_TRUE(drawn_with(view_window(), reinterpret_cast<ImTextureID>(41)));
+  // Still requested for the current generation; page 1 has only its placeholder.
+  std::vector<cmd::RenderPage> renders = sent_of<cmd::RenderPage>();
+  ASSERT_EQ(renders.size(), 1u);
+  EXPECT_EQ(renders[0].page, 0);
+  EXPECT_EQ(renders[0].serial, 5u);
+
+  // An image of the current generation is not asked for again.
+  tab_.page_textures[0] = PageTexture{5, fake_texture(42)};
+  tab_.requested_renders.clear();
+  frame();
+  EXPECT_TRUE(sent_of<cmd::RenderPage>().empty());
+}
+
+TEST_F(ImagesTest, PruningKeepsSixPagesOnEachSideOfTheDrawnOnes) {
+  pages(100, PageSize{600, 800});
+  int released = 0;
+  for (int page = 0; page < 100; ++page) {
+    tab_.page_textures[static_cast<std::uint16_t>(page)] = PageTexture{1, fake_texture(page + 1, &released)};
+    tab_.requested_renders.insert(RenderKey{1, static_cast<std::uint16_t>(page), RenderKind::Page});
+  }
+  tab_.requested_renders.insert(RenderKey{0, 2, RenderKind::Thumbnail});
+  tab_.requested_renders.insert(RenderKey{0, 40, RenderKind::Page});  // an older generation
+  prune_page_images(tab_, 39, 41);
+
+  std::set<int> kept;
+  for (const auto& [page, image] : tab_.page_textures) kept.insert(page);
+  std::set<int> expected;
+  for (int page = 33; page <= 47; ++page) expected.insert(page);
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(released, 100 - 15);
+  EXPECT_TRUE(tab_.requested_renders.contains(RenderKey{0, 2, RenderKind::Thumbnail}));
+  EXPECT_FALSE(tab_.requested_renders.contains(RenderKey{0, 40, RenderKind::Page}));
+  EXPECT_FALSE(tab_.requested_renders.contains(RenderKey{1, 10, RenderKind::Page}));
+  EXPECT_EQ(tab_.requested_renders.size(), 15u + 1);
+
+  // Scrolling back to page 10 asks for it again.
+  tab_.fit = FitMode::Zoom;
+  tab_.zoom = 0.1f;
+  tab_.scroll_request = ScrollRequest{1, 10};
+  sent();
+  frame();
+  bool asked = false;
+  for (const cmd::RenderPage& r : sent_of<cmd::RenderPage>()) asked = asked || r.page == 10;
+  EXPECT_TRUE(asked);
+}
