@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "pdf/protocol.h"
+#include "utf8.h"
 
 // The path's bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string path_to_text(std::string_view path);
 
-// True when the text is valid UTF-8.
-bool is_valid_utf8(std::string_view text);
 
 // Two paths name the same document when their components are equal, byte for
 // byte: repeated separators, "." components (other than a leading one) and a

@@ -10,67 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/folders.h"
+#include "utf8.h"
 
 namespace {
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when invalid.
-std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& out) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (lead < 0x80) {
-    out = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  out = value;
-  return length;
-}
-
-bool unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Trims Unicode white space at both ends of valid UTF-8 text.
-std::string_view trim_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    char32_t c = 0;
-    std::size_t length = decode_utf8(text, begin, c);
-    if (length == 0 || !unicode_space(c)) break;
-    begin += length;
-  }
-  std::size_t end = begin;
-  std::size_t content_end = begin;
-  while (end < text.size()) {
-    char32_t c = 0;
-    std::size_t length = decode_utf8(text, end, c);
-    if (length == 0) length = 1;
-    end += length;
-    if (!unicode_space(c)) content_end = end;
-  }
-  return text.substr(begin, content_end - begin);
-}
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -97,19 +39,9 @@ bool locale_is_indonesian(std::string_view locale) {
 
 }  // namespace
 
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    std::size_t length = decode_utf8(text, i, c);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 std::optional<Language> parse_language(std::string_view text) {
-  if (!valid_utf8(text)) return std::nullopt;
-  const std::string word = ascii_lower(trim_space(text));
+  if (!is_valid_utf8(text)) return std::nullopt;
+  const std::string word = ascii_lower(trim_unicode_space(text));
   if (word == "en" || word == "english") return Language::English;
   if (word == "id" || word == "indonesian") return Language::Indonesian;
   return std::nullopt;
@@ -123,7 +55,7 @@ std::optional<std::string> settings_path() {
 
 std::optional<Language> language_from_settings(std::string_view text) {
   // A byte-order mark makes the text something other than plain JSON here.
-  if (text.starts_with("\xEF\xBB\xBF") || !valid_utf8(text)) return std::nullopt;
+  if (text.starts_with("\xEF\xBB\xBF") || !is_valid_utf8(text)) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   auto found = value.find("language");
@@ -132,14 +64,14 @@ std::optional<Language> language_from_settings(std::string_view text) {
 }
 
 std::optional<Language> language_from_ini(std::string_view text) {
-  if (!valid_utf8(text)) return std::nullopt;
+  if (!is_valid_utf8(text)) return std::nullopt;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (std::size_t equals = line.find('='); equals != std::string_view::npos) {
-      if (ascii_lower(trim_space(line.substr(0, equals))) == "language") {
+      if (ascii_lower(trim_unicode_space(line.substr(0, equals))) == "language") {
         if (auto language = parse_language(line.substr(equals + 1))) return language;
       }
     }

@@ -44,5 +44,3 @@ std::string window_failure_message(const std::string& failure_lines);
 // The line written to standard error before the next renderer is tried.
 std::string renderer_retry_line(std::string_view renderer, std::string_view error);
 
-// True when the text is valid UTF-8.
-bool valid_utf8(std::string_view text);

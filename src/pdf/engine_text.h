@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"
+
 // UTF-16 code units to UTF-8, with trailing NUL units removed. None when the
 // text holds an unpaired surrogate.
 std::optional<std::string> utf16_to_utf8(const std::uint16_t* units, std::size_t count);
@@ -18,8 +20,6 @@ std::optional<std::string> utf16le_bytes_to_utf8(const std::vector<unsigned char
 // UTF-8 to UTF-16 code units with a terminating NUL. Invalid sequences become U+FFFD.
 std::vector<std::uint16_t> utf8_to_utf16z(std::string_view text);
 
-// Removes Unicode white space at both ends.
-std::string trim_unicode_space(std::string_view text);
 
 // Reads a string the PDFium way: `get(nullptr, 0)` gives the byte length,
 // then `get(buffer, length)` fills it. None when the length is 0 or the text
