@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/folders.h"
+#include "platform/whole_file.h"
 #include "utf8.h"
 
 namespace {
@@ -20,15 +21,6 @@ std::string ascii_lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-std::optional<std::string> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return buffer.str();
 }
 
 // The language part of a locale name such as "id_ID.UTF-8" or "id".
