@@ -80,9 +80,9 @@ TEST_F(RepliesTest, MarkRemovalShiftsTheUndoList) {
 }
 
 TEST_F(RepliesTest, SavedInPlaceClosesTheWindowOnceNothingIsUnsaved) {
-  DocumentTab& a = open_ready(pdf("a.pdf"));
-  DocumentTab& b = open_ready(pdf("b.pdf"));
-  const DocId da = a.doc_id, db = b.doc_id;
+  open_ready(pdf("a.pdf"));
+  open_ready(pdf("b.pdf"));  // may move the first tab: read the ids from the list
+  const DocId da = app_->tabs[0].doc_id, db = app_->tabs[1].doc_id;
   app_->tabs[0].dirty = app_->tabs[0].saving = true;
   app_->tabs[1].dirty = app_->tabs[1].saving = true;
   app_->exit_after_saves = true;
