@@ -41,6 +41,8 @@ TEST_F(RepliesTest, OpenedRestoresTheRememberedView) {
       {{0, 2.0f, "zoom", "facing", 0}, 2.0f, FitMode::Zoom, PageLayout::Facing, 0, false},
       {{2, 3.0f, "page", "single", 0}, 1.0f, FitMode::Page, PageLayout::Single, 2, true},
       {{3, 12.0f, "zoom", "sideways", 0}, 8.0f, FitMode::Zoom, PageLayout::Continuous, 0, false},
+      // The page count itself is beyond the last page; "width" leaves the zoom alone.
+      {{3, 1.5f, "width", "single", 0}, 1.0f, FitMode::Width, PageLayout::Single, 0, false},
   };
   const std::string path = pdf("p.pdf", 3);
   for (const Case& c : cases) {
@@ -94,6 +96,13 @@ TEST_F(RepliesTest, SavedInPlaceClosesTheWindowOnceNothingIsUnsaved) {
   EXPECT_TRUE(app_->exit_confirmed);
   EXPECT_EQ(ui_.commands, std::vector<ViewportCommand>{viewport::Close{}});
   EXPECT_EQ(app_->status_text, "Saved: " + app_->tabs[1].path);
+
+  // A copy leaves the tab's own flags alone.
+  app_->tabs[0].dirty = app_->tabs[0].saving = true;
+  apply(reply::Saved{dir_.file("copy.pdf"), std::nullopt, da, false});
+  EXPECT_TRUE(app_->tabs[0].dirty);
+  EXPECT_TRUE(app_->tabs[0].saving);
+  EXPECT_EQ(app_->status_text, "Copy saved: " + dir_.file("copy.pdf"));
 
   // A failed save keeps the window open and the tab unsaved.
   app_->exit_confirmed = false;
