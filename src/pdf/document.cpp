@@ -1,6 +1,7 @@
 #include "pdf/document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,12 @@ Result<std::unique_ptr<DocumentFile>> DocumentFile::open(const std::string& path
   file->access_.m_GetBlock = &DocumentFile::read_block;
   file->access_.m_Param = file.get();
   return file;
+}
+
+bool DocumentFile::is_same_file(const std::string& path) const {
+  struct stat mine {}, theirs {};
+  return ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+         mine.st_ino == theirs.st_ino;
 }
 
 int DocumentFile::read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size) {

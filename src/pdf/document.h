@@ -21,6 +21,8 @@ class DocumentFile {
   // The error is "<path>: <system error>".
   static Result<std::unique_ptr<DocumentFile>> open(const std::string& path);
   FPDF_FILEACCESS* access() { return &access_; }
+  // True when `path` names the very file this one reads (any spelling, links included).
+  bool is_same_file(const std::string& path) const;
 
  private:
   DocumentFile() = default;

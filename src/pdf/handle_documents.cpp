@@ -81,7 +81,11 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   auto bytes = save_document_to_memory(open.handle());
   if (!bytes) return bytes.error().to_string();
 
-  if (!command.in_place) {
+  // A copy over the very file the document reads (another spelling of its
+  // path) must not truncate it under the engine: it goes through a
+  // temporary file and a rename, and the document keeps reading the old one.
+  const bool over_own_file = !command.in_place && open.file && open.file->is_same_file(command.path);
+  if (!command.in_place && !over_own_file) {
     if (int err = write_bytes(command.path, *bytes, {}); err != 0)
       return system_error(err).context(command.path).to_string();
     return std::nullopt;
@@ -101,6 +105,7 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
     ::unlink(temporary.c_str());
     return command.path + ": " + system_error_text(err) + ". " + kSaveAdvice.str();
   }
+  if (over_own_file) return std::nullopt;
   auto reloaded = reopen(command.path, password);
   if (!reloaded) return reloaded.error();
   // The old document (and its file handle) is released here.

@@ -203,3 +203,18 @@ TEST(Documents, SaveFailuresLeaveTheDocumentHeld) {
   worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
   EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
 }
+
+TEST(Documents, CopyOverItsOwnFileByAnotherSpellingKeepsTheDocumentReadable) {
+  Worker worker;
+  std::filesystem::create_directory(worker.dir.file("sub"));
+  const std::string path = testpdf::write(worker.dir.file("a.pdf"), testpdf::numbered_pages(3));
+  worker.open(1, path);
+  worker.send(cmd::Save{false, 1, worker.dir.file("sub/../a.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(path + ".quillora-tmp"));
+  EXPECT_EQ(worker.open(2, path).page_sizes.size(), 3u) << "the file on disk is whole";
+  // The held document still reads a whole file: saving it again works.
+  worker.send(cmd::Save{false, 1, worker.dir.file("again.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  EXPECT_EQ(worker.open(3, worker.dir.file("again.pdf")).page_sizes.size(), 3u);
+}
