@@ -106,6 +106,12 @@ TEST_F(FrameTest, CopyAndSelectAllOnlyOutsideTextFieldsWithAReadyDocument) {
   ASSERT_TRUE(tab.selection);
   EXPECT_EQ(tab.selection->cursor, TextSelection::kToEndOfPage);
   EXPECT_TRUE(tab.chars_requested.contains(0));
+
+  // Shift held beyond the chord's own still selects all.
+  tab.selection.reset();
+  keys.key_presses = {{SDLK_a, KMOD_LCTRL | KMOD_LSHIFT}};
+  frame(keys);
+  EXPECT_TRUE(tab.selection);
 }
 
 TEST_F(FrameTest, CentralPanelStartPageLinksOpenRecentFiles) {
