@@ -11,5 +11,5 @@ void show_engine_failure(const std::string& error_text);
 void show_loading_spinner();
 void show_open_failure(const std::string& text);
 
-// The last part of a path ("" when it ends in a slash or is empty).
+// The path's file name: its last component, "" when it has none.
 std::string file_name_of(const std::string& path);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string_view>
 
 #include <imgui.h>
 
@@ -40,8 +41,20 @@ void centred_line(const char* text, ImU32 colour, ImFont* font) {
 }  // namespace
 
 std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  // The last component as the tab titles see it: separators at the end and
+  // "." components name nothing; a root or a path ending in ".." has no name.
+  std::string_view rest = path;
+  while (true) {
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    const std::size_t slash = rest.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    if (name == "." && slash != std::string_view::npos) {
+      rest = rest.substr(0, slash);
+      continue;
+    }
+    if (name == "." || name == "..") return "";
+    return std::string(name);
+  }
 }
 
 void show_engine_failure(const std::string& error_text) {

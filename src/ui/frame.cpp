@@ -14,16 +14,11 @@
 #include "app/replies.h"
 #include "ui/frame_hooks.h"
 #include "ui/navigation.h"
+#include "ui/shortcuts.h"
 
 namespace {
 
 constexpr Text kNotPdf{"{} is not a PDF file.", "{} bukan berkas PDF."};
-
-bool is_ctrl_a(const KeyPress& key) {
-  const bool ctrl = (key.modifiers & KMOD_CTRL) != 0;
-  const bool others = (key.modifiers & (KMOD_SHIFT | KMOD_ALT | KMOD_GUI)) != 0;
-  return key.key == SDLK_a && ctrl && !others;
-}
 
 }  // namespace
 
@@ -108,13 +103,13 @@ void update_frame(AppState& app, UiContext& ui) {
   // 10. Pinch, else Ctrl+wheel.
   apply_zoom_gesture(app, ui.pinch.value_or(ui.zoom_delta), document_ready);
 
-  // 11. Copy and Select all, only outside text fields.
-  if (document_ready && !typing) {
-    if (ui.copy_command) app.pending_actions.emplace_back(UiAction::Copy);
-    if (std::any_of(ui.key_presses.begin(), ui.key_presses.end(), is_ctrl_a)) {
-      app.pending_actions.emplace_back(UiAction::SelectAllOnPage);
-    }
-  }
+  // 11. Copy and Select all, only outside text fields. The shell's Copy
+  // command stays in the input for a focused field; without it Ctrl+C is
+  // consumed whatever the focus. Ctrl+A is left to text fields.
+  const bool copy = ui.copy_command || read_copy_chord(ui.key_presses);
+  if (copy && document_ready && !typing) app.pending_actions.emplace_back(UiAction::Copy);
+  if (document_ready && !typing && read_select_all_chord(ui.key_presses))
+    app.pending_actions.emplace_back(UiAction::SelectAllOnPage);
 
   // 12-19. The menu bar, toolbar, update banner, tab bar, print progress,
   // status bar and side panel come with their own layers; full screen hides them.

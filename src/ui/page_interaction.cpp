@@ -53,11 +53,16 @@ Pointer interaction_area(std::uint16_t page, ImVec2 min, ImVec2 max, Tool tool) 
   pointer.hovered = hovered;
   pointer.primary_down = held && ImGui::IsMouseDown(ImGuiMouseButton_Left);
   pointer.dragging = tool != Tool::Hand && pointer.primary_down && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
-  pointer.primary_click = keyboard || (pressed && ImGui::IsMouseReleased(ImGuiMouseButton_Left));
+  // A release ends a click only when the pointer stayed near the press: the
+  // end of a drag (scrolling with the hand, say) is no click.
+  const auto click_release = [](ImGuiMouseButton button) {
+    return ImGui::IsMouseReleased(button) && !ImGui::IsMouseDragPastThreshold(button);
+  };
+  pointer.primary_click = keyboard || (pressed && click_release(ImGuiMouseButton_Left));
   // The same test that opens the context menu, so a secondary click while
   // another page menu is still open retargets the menu it reopens.
   pointer.secondary_click =
-      ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
+      ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && click_release(ImGuiMouseButton_Right);
   if (hovered || held || (pressed && !keyboard) || pointer.secondary_click) pointer.interaction = pointer.position;
   return pointer;
 }
@@ -148,10 +153,12 @@ void set_context_target(DocumentTab& tab, std::uint16_t page, const PageGeometry
   }
 }
 
-PageMenuOutcome context_menu(DocumentTab& tab, PageFrame& frame, std::uint16_t page) {
+PageMenuOutcome context_menu(DocumentTab& tab, PageFrame& frame, std::uint16_t page, const Pointer& pointer) {
   PageMenuOutcome outcome;
   ImGui::PushID(static_cast<int>(page));
-  if (ImGui::BeginPopupContextItem("page_menu")) {
+  // Opened by the same secondary click that set the context target.
+  if (pointer.secondary_click) ImGui::OpenPopup("page_menu");
+  if (ImGui::BeginPopup("page_menu")) {
     PageMenuInputs inputs;
     inputs.tool = frame.tool;
     inputs.snapshot_copyable = frame.tool == Tool::Snapshot && tab.snapshot.state == SnapshotState::Present &&
@@ -235,7 +242,7 @@ std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uin
 
   // 14-15: context target and menu.
   if (pointer.secondary_click) set_context_target(tab, page, geometry, pointer);
-  PageMenuOutcome menu = context_menu(tab, frame, page);
+  PageMenuOutcome menu = context_menu(tab, frame, page, pointer);
 
   // 16: the menu's action, else the note's, else the form's.
   // A request to copy the snapshot area is carried out with the snapshot tool.

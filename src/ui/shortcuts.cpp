@@ -113,6 +113,14 @@ std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const Short
   return actions;
 }
 
+bool read_copy_chord(std::vector<KeyPress>& presses) {
+  return consume(presses, Chord{SDLK_c, kCtrl, When::Always, UiAction::Copy});
+}
+
+bool read_select_all_chord(std::vector<KeyPress>& presses) {
+  return consume(presses, Chord{SDLK_a, kCtrl, When::Always, UiAction::SelectAllOnPage});
+}
+
 // The frame's shortcut step.
 std::vector<UiAction> keyboard_shortcuts(AppState& app, UiContext& ui, bool typing, bool document_ready) {
   return read_shortcuts(ui.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});

@@ -16,3 +16,9 @@ struct ShortcutInputs {
 
 // The chords in their fixed test order; the actions in that order.
 std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const ShortcutInputs& inputs);
+
+// The chords read after the zoom gesture, by the same matching rule: Ctrl+C
+// (the copy request when the shell reported no Copy command) and Ctrl+A.
+// Each consumes its presses; true when there was one.
+bool read_copy_chord(std::vector<KeyPress>& presses);
+bool read_select_all_chord(std::vector<KeyPress>& presses);

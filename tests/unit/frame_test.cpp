@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "ui/central_panel.h"
 #include "ui/navigation.h"
 
 using testing_support::write_file;
@@ -18,6 +19,14 @@ TEST(FrameRules, PdfExtensionIgnoresCaseAndNeedsARealExtension) {
       {"rel/b.pDf", true},     {"/d/a.", false},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(has_pdf_extension(path), expected) << path;
+}
+
+TEST(StartPage, RecentEntriesShowTheFileNameOrNothing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/d/Report.pdf", "Report.pdf"}, {"docs/a.pdf/", "a.pdf"}, {"/d/a.pdf/.", "a.pdf"}, {"b.pdf", "b.pdf"},
+      {"/", ""},                       {"/d/..", ""},            {".", ""},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(file_name_of(path), name) << path;
 }
 
 class FrameTest : public AppFixture {};
@@ -106,6 +115,12 @@ TEST_F(FrameTest, CopyAndSelectAllOnlyOutsideTextFieldsWithAReadyDocument) {
   ASSERT_TRUE(tab.selection);
   EXPECT_EQ(tab.selection->cursor, TextSelection::kToEndOfPage);
   EXPECT_TRUE(tab.chars_requested.contains(0));
+
+  // Shift held beyond the chord's own still selects all.
+  tab.selection.reset();
+  keys.key_presses = {{SDLK_a, KMOD_LCTRL | KMOD_LSHIFT}};
+  frame(keys);
+  EXPECT_TRUE(tab.selection);
 }
 
 TEST_F(FrameTest, CentralPanelStartPageLinksOpenRecentFiles) {

@@ -102,6 +102,33 @@ TEST_F(InteractionTest, TheNoteToolPlacesANoteInPagePoints) {
   EXPECT_FALSE(click(at(120, 700), 0, Tool::Hand));
 }
 
+TEST_F(InteractionTest, TheEndOfADragIsNoClick) {
+  tab_.page_marks[0] = {note(2, {200, 200, 400, 400})};
+  ImGuiIO& io = ImGui::GetIO();
+  for (Tool tool : {Tool::Hand, Tool::AddNote}) {
+    io.MousePos = at(100, 100);
+    frame(tool);
+    io.MouseDown[0] = true;
+    frame(tool);
+    io.MousePos = at(300, 300);  // onto the note
+    frame(tool);
+    io.MouseDown[0] = false;
+    EXPECT_FALSE(frame(tool)) << static_cast<int>(tool);
+  }
+  // A secondary drag sets no context target either.
+  tab_.mark_menu_target.reset();
+  io.MousePos = at(100, 100);
+  frame();
+  io.MouseDown[1] = true;
+  frame();
+  io.MousePos = at(300, 300);
+  frame();
+  io.MouseDown[1] = false;
+  frame();
+  EXPECT_FALSE(tab_.mark_menu_target);
+  EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));  // nor opens the menu
+}
+
 TEST_F(InteractionTest, ARotatedPageIgnoresNotesAndTheNoteToolButStillAsksForItsData) {
   tab_.rotation = 90;
   tab_.page_sizes[0] = PageSize{800, 600};  // square enough that the click lands on the page either way

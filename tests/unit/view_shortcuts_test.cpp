@@ -84,3 +84,21 @@ TEST(Shortcuts, WithoutAReadyDocumentOnlyTheAlwaysChordsAct) {
                                    UiAction::ToggleFullScreen}));
   EXPECT_EQ(presses.size(), 8u);
 }
+
+TEST(Shortcuts, CopyAndSelectAllFollowTheSameModifierRule) {
+  const std::vector<std::pair<KeyPress, bool>> cases = {
+      {key(SDLK_a, KMOD_LCTRL), true},
+      {key(SDLK_a, kCtrlShift), true},  // Shift and Alt beyond the chord's own still match
+      {key(SDLK_a, KMOD_LCTRL | KMOD_RALT), true},
+      {key(SDLK_a), false},
+      {key(SDLK_a, KMOD_LSHIFT), false},
+  };
+  for (const auto& [press, expected] : cases) {
+    std::vector<KeyPress> presses = {press, key(SDLK_z)};
+    EXPECT_EQ(read_select_all_chord(presses), expected) << press.modifiers;
+    EXPECT_EQ(presses.size(), expected ? 1u : 2u) << press.modifiers;
+
+    std::vector<KeyPress> copy = {KeyPress{SDLK_c, press.modifiers}};
+    EXPECT_EQ(read_copy_chord(copy), expected) << press.modifiers;
+  }
+}
