@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "text.h"
+#include "utf8.h"
 
 DocumentFile::~DocumentFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -14,7 +15,8 @@ DocumentFile::~DocumentFile() {
 
 Result<std::unique_ptr<DocumentFile>> DocumentFile::open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(system_error(errno).context(path));
+  // Messages are text: a name that is not UTF-8 is shown with U+FFFD.
+  if (fd < 0) return fail(system_error(errno).context(to_valid_utf8(path)));
   std::unique_ptr<DocumentFile> file(new DocumentFile());
   file->fd_ = fd;
   off_t end = ::lseek(fd, 0, SEEK_END);

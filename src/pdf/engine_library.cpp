@@ -16,6 +16,7 @@
 
 #include "pdf/engine_image.h"
 #include "platform/folders.h"
+#include "utf8.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ Result<std::string> prepare_engine_library(std::span<const unsigned char> image)
   // file there, which is as good as ours.
   ::unlink(temporary_path.c_str());
   if (file_matches(library_path, image)) return library_path;
-  return fail("pdfium.dll di " + library_path + " sedang dipakai dan berbeda versi");
+  return fail("pdfium.dll di " + to_valid_utf8(library_path) + " sedang dipakai dan berbeda versi");
 }
 
 Result<const PdfiumApi*> load_engine_library(const std::string& library_path) {

@@ -8,6 +8,7 @@
 #include "pdf/handlers.h"
 #include "pdf/outline.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   const bool over_own_file = !command.in_place && open.file && open.file->is_same_file(command.path);
   if (!command.in_place && !over_own_file) {
     if (int err = write_bytes(command.path, *bytes, {}); err != 0)
-      return system_error(err).context(command.path).to_string();
+      return system_error(err).context(to_valid_utf8(command.path)).to_string();
     return std::nullopt;
   }
 
@@ -98,12 +99,12 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   std::optional<mode_t> mode;
   if (struct stat st {}; ::stat(command.path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   if (int err = write_bytes(temporary, *bytes, {.sync = true, .mode = mode, .remove_on_failure = true}); err != 0) {
-    return system_error(err).context(temporary).to_string();
+    return system_error(err).context(to_valid_utf8(temporary)).to_string();
   }
   if (::rename(temporary.c_str(), command.path.c_str()) != 0) {
     int err = errno;
     ::unlink(temporary.c_str());
-    return command.path + ": " + system_error_text(err) + ". " + kSaveAdvice.str();
+    return to_valid_utf8(command.path) + ": " + system_error_text(err) + ". " + kSaveAdvice.str();
   }
   if (over_own_file) return std::nullopt;
   auto reloaded = reopen(command.path, password);

@@ -99,6 +99,10 @@ TEST(Documents, MissingFileAndNonPdfFail) {
   worker.send(cmd::Open{1, std::nullopt, missing});
   auto failed = worker.expect<reply::OpenFailed>();
   EXPECT_EQ(failed.message, missing + ": No such file or directory");
+  // The message is text even when the name is not UTF-8.
+  worker.send(cmd::Open{3, std::nullopt, worker.dir.file("gone\xff.pdf")});
+  EXPECT_EQ(worker.expect<reply::OpenFailed>().message,
+            worker.dir.file("gone\uFFFD.pdf") + ": No such file or directory");
 
   write_file(worker.dir.file("notes.pdf"), "just some text, no PDF at all\n");
   worker.send(cmd::Open{2, std::nullopt, worker.dir.file("notes.pdf")});
@@ -179,6 +183,8 @@ TEST(Documents, SaveFailuresLeaveTheDocumentHeld) {
   const std::string nowhere = worker.dir.file("no/such/folder/copy.pdf");
   worker.send(cmd::Save{false, 1, nowhere});
   EXPECT_EQ(worker.expect<reply::Saved>().error, nowhere + ": No such file or directory");
+  worker.send(cmd::Save{false, 1, worker.dir.file("no\xff/copy.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, worker.dir.file("no\uFFFD/copy.pdf") + ": No such file or directory");
 
   // The temporary file cannot be written (a folder stands in its place).
   std::filesystem::create_directory(path + ".quillora-tmp");
