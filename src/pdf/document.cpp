@@ -17,6 +17,11 @@ Result<std::unique_ptr<DocumentFile>> DocumentFile::open(const std::string& path
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   // Messages are text: a name that is not UTF-8 is shown with U+FFFD.
   if (fd < 0) return fail(system_error(errno).context(to_valid_utf8(path)));
+  // A folder opens for reading here but is no file to read a document from.
+  if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(system_error(EISDIR).context(to_valid_utf8(path)));
+  }
   std::unique_ptr<DocumentFile> file(new DocumentFile());
   file->fd_ = fd;
   off_t end = ::lseek(fd, 0, SEEK_END);

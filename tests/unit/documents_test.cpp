@@ -103,6 +103,10 @@ TEST(Documents, MissingFileAndNonPdfFail) {
   worker.send(cmd::Open{3, std::nullopt, worker.dir.file("gone\xff.pdf")});
   EXPECT_EQ(worker.expect<reply::OpenFailed>().message,
             worker.dir.file("gone\uFFFD.pdf") + ": No such file or directory");
+  // A folder (dropped on the window, say) cannot be opened as a file.
+  std::filesystem::create_directory(worker.dir.file("folder.pdf"));
+  worker.send(cmd::Open{4, std::nullopt, worker.dir.file("folder.pdf")});
+  EXPECT_EQ(worker.expect<reply::OpenFailed>().message, worker.dir.file("folder.pdf") + ": Is a directory");
 
   write_file(worker.dir.file("notes.pdf"), "just some text, no PDF at all\n");
   worker.send(cmd::Open{2, std::nullopt, worker.dir.file("notes.pdf")});
