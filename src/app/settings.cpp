@@ -7,7 +7,9 @@
 
 std::string settings_with_language(const std::optional<std::string>& old_text, Language language) {
   nlohmann::json object = nlohmann::json::object();
-  if (old_text) {
+  // A byte-order mark makes the text something other than plain JSON here,
+  // as it does when the language is read.
+  if (old_text && !old_text->starts_with("\xEF\xBB\xBF")) {
     nlohmann::json read = nlohmann::json::parse(*old_text, nullptr, false);
     if (!read.is_discarded() && read.is_object()) object = std::move(read);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/startup.h"
 #include "platform/fatal_report.h"
 #include "platform/fonts.h"
@@ -46,6 +47,13 @@ TEST(LanguageSources, SettingsJsonUsesOnlyAStringLanguageKeyOfAnObject) {
       {"{\"language\": \"id\", \"x\": \"\xC3\"}", kNone},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(language_from_settings(text), expected) << text;
+}
+
+TEST(LanguageSources, WritingTheLanguageKeepsOnlyAPlainJsonObject) {
+  EXPECT_EQ(settings_with_language(R"({"z": 1, "language": "en"})", Language::Indonesian),
+            "{\n  \"language\": \"id\",\n  \"z\": 1\n}");
+  // What reading refuses is not an object to keep.
+  EXPECT_EQ(settings_with_language("\xEF\xBB\xBF{\"z\": 1}", Language::English), "{\n  \"language\": \"en\"\n}");
 }
 
 TEST(LanguageSources, IniTakesTheFirstRecognisedLanguageLine) {
