@@ -15,6 +15,7 @@
 
 #include "platform/folders.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ std::string fatal_box_text(const std::string& message, const std::optional<std::
 
 void report_fatal_error(const std::string& message) {
   std::optional<std::string> log_path;
-  if (std::optional<std::string> folder = local_folder()) {
+  // The box names the log, so a folder whose name is not text counts as none.
+  if (std::optional<std::string> folder = local_folder(); folder && is_valid_utf8(*folder)) {
     log_path = join_path(*folder, "startup-error.log");
     create_folders(*folder);
     std::ofstream out(*log_path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -155,6 +156,14 @@ TEST(FatalReport, LogsTheMessageAndNamesTheLogWithoutADisplay) {
     const std::string log = dir.file("local") + "/Quillora/startup-error.log";
     EXPECT_EQ(read_file(log), "gagal\ntotal");  // replaced, no line break added
     EXPECT_NE(err.find("gagal\ntotal\n\nDicatat di:\n" + log + "\n"), std::string::npos) << err;
+  }
+  {
+    // A local folder whose name is not text is no place to log to.
+    ScopedEnv local("LOCALAPPDATA", dir.file("odd\xff"));
+    testing::internal::CaptureStderr();
+    report_fatal_error("alone");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "alone\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("odd\xff")));
   }
   ScopedEnv local("LOCALAPPDATA", std::nullopt), data("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
   testing::internal::CaptureStderr();
