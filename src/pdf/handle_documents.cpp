@@ -104,7 +104,9 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   if (::rename(temporary.c_str(), command.path.c_str()) != 0) {
     int err = errno;
     ::unlink(temporary.c_str());
-    return to_valid_utf8(command.path) + ": " + system_error_text(err) + ". " + kSaveAdvice.str();
+    const std::string failure = to_valid_utf8(command.path) + ": " + system_error_text(err);
+    // Saving a copy instead is the advice only when the user saved in place.
+    return over_own_file ? failure : failure + ". " + kSaveAdvice.str();
   }
   if (over_own_file) return std::nullopt;
   auto reloaded = reopen(command.path, password);
