@@ -184,7 +184,12 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   const Uint32 flags = renderer.window_flags() | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     options.width, options.height, flags);
-  if (session.window == nullptr) return fail(fmt::format("SDL_CreateWindow: {}", SDL_GetError()));
+  // A Vulkan window already needs a Vulkan driver: without one SDL refuses it
+  // here, and that is the renderer's failure like any of its own.
+  if (session.window == nullptr) {
+    return fail(Error(fmt::format("SDL_CreateWindow: {}", SDL_GetError()))
+                    .context(fmt::format("creating the {} window", renderer.name())));
+  }
   SDL_Window* window = session.window;
 
   const float scale = desktop_scale(std::getenv("GDK_SCALE"), x_resources(window));

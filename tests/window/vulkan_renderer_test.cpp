@@ -2,9 +2,12 @@
 // drawn by Mesa's software Vulkan driver.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <imgui.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,11 +17,25 @@
 
 #include "platform/renderer.h"
 #include "support/harness.h"
-#include "xvfb.h"
+#include "x_session.h"
 
 namespace {
 
-using namespace window_testing;
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+Rgb pixel_at(const RgbaPixels& shot, int x, int y) {
+  const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+long resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
 
 // The window background the test UI paints, and the texture it shows.
 constexpr Rgb background{51, 102, 153};
@@ -55,8 +72,7 @@ std::string describe(Rgb c) {
 class VulkanRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(xvfb_.running()) << xvfb_.error();
-    display_.emplace("DISPLAY", xvfb_.display());
+    display_.emplace("DISPLAY", x_.display());
     wayland_.emplace("WAYLAND_DISPLAY", std::nullopt);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -111,10 +127,20 @@ class VulkanRendererTest : public ::testing::Test {
     ImGui::Text("Quillora draws this line of text");
   }
 
-  unsigned long x11_window() { return x11_window_of(window_); }
+  // The window's X11 id, found by its title as xdotool sees it.
+  std::string x11_window() {
+    if (x11_window_.empty()) {
+      xtest::Output found =
+          xtest::run_tool({"xdotool", "search", "--onlyvisible", "--name", "^vulkan test$"}, x_.display());
+      x11_window_ = found.out.substr(0, found.out.find('\n'));
+    }
+    return x11_window_;
+  }
 
   // What is wrong with the screenshot, or "" when the test UI is on it.
-  std::string check_screen(const Screenshot& shot, int width, int height) {
+  std::string check_screen(const std::optional<RgbaPixels>& screen, int width, int height) {
+    if (!screen) return "no screenshot";
+    const RgbaPixels& shot = *screen;
     if (shot.width != width || shot.height != height)
       return "screenshot is " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
     const int q = image_size / 4;
@@ -131,7 +157,7 @@ class VulkanRendererTest : public ::testing::Test {
         {width - 5, height - 5, background},
     };
     for (const Probe& p : probes) {
-      Rgb got = shot.at(p.x, p.y);
+      Rgb got = pixel_at(shot, p.x, p.y);
       if (!close_to(got, p.want))
         return "pixel (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") is " + describe(got) + ", expected " +
                describe(p.want);
@@ -140,7 +166,7 @@ class VulkanRendererTest : public ::testing::Test {
     int glyph_pixels = 0;
     for (int y = text_y; y < text_y + 16; ++y)
       for (int x = image_x; x < image_x + 200; ++x)
-        if (shot.at(x, y).r > 200 && shot.at(x, y).g > 200) ++glyph_pixels;
+        if (pixel_at(shot, x, y).r > 200 && pixel_at(shot, x, y).g > 200) ++glyph_pixels;
     if (glyph_pixels < 50) return "the text line has " + std::to_string(glyph_pixels) + " glyph pixels";
     return "";
   }
@@ -151,14 +177,15 @@ class VulkanRendererTest : public ::testing::Test {
     for (int attempt = 0; attempt < 20; ++attempt) {
       frame([&] { draw_test_ui(texture); });
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      Screenshot shot = capture_window(xvfb_.display(), x11_window());
+      std::optional<RgbaPixels> shot = xtest::screenshot(x_.display(), x11_window());
       problem = check_screen(shot, width, height);
       if (problem.empty()) return "";
     }
     return problem;
   }
 
-  Xvfb xvfb_;
+  xtest::XServer x_;
+  std::string x11_window_;
   std::optional<testing_support::ScopedEnv> display_;
   std::optional<testing_support::ScopedEnv> wayland_;
   bool sdl_ready_ = false;

@@ -27,37 +27,9 @@ std::map<std::string, std::optional<std::string>> quiet_env(const TempDir& dir, 
           {"QUILLORA_RENDERER", "opengl"}};
 }
 
-// The window's id once it is mapped.
-std::string wait_for_window(const std::string& display) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < end) {
-    xtest::Output found = xtest::run_tool({"xdotool", "search", "--onlyvisible", "--classname", "quillora"}, display);
-    if (found.code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
-    std::this_thread::sleep_for(100ms);
-  }
-  return {};
-}
-
-std::string window_name(const std::string& display, const std::string& window) {
-  xtest::Output name = xtest::run_tool({"xdotool", "getwindowname", window}, display);
-  return name.out.substr(0, name.out.find('\n'));
-}
-
-// Waits until the window's title is the expected one; returns the last title seen.
-std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected) {
-  std::string title;
-  for (int i = 0; i < 100 && title != expected; ++i) {
-    title = window_name(display, window);
-    if (title != expected) std::this_thread::sleep_for(100ms);
-  }
-  return title;
-}
-
-std::optional<RgbaPixels> screenshot(const std::string& display, const std::string& window) {
-  xtest::Output shot = xtest::run_tool({"import", "-window", window, "png:-"}, display, 20s);
-  if (shot.code != 0) return std::nullopt;
-  return decode_png(reinterpret_cast<const unsigned char*>(shot.out.data()), shot.out.size());
-}
+using xtest::screenshot;
+using xtest::wait_for_title;
+using xtest::wait_for_window;
 
 // Distinct colours in the image, and the share of pure black pixels.
 std::pair<std::size_t, double> colour_spread(const RgbaPixels& image) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,13 @@
 
 namespace xtest {
 namespace {
+
+// In a fresh child: it goes too when the test process dies before its
+// destructors run (a crash, a timeout's SIGKILL).
+void die_with_parent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+}
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv) {
   std::vector<char*> args;
@@ -49,9 +57,11 @@ void stop(pid_t pid, bool& reaped, int& status) {
 
 Child::Child(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env,
              const std::string& out_path, const std::string& err_path) {
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    die_with_parent(parent);
     for (const auto& [name, value] : env) {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
@@ -75,9 +85,11 @@ void Child::terminate() { stop(pid_, reaped_, status_); }
 XServer::XServer() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    die_with_parent(parent);
     close(fds[0]);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
@@ -127,6 +139,39 @@ Output run_tool(const std::vector<std::string>& argv, const std::string& display
   result.out = text.str();
   unlink(out_path);
   return result;
+}
+
+std::string wait_for_window(const std::string& display, const std::string& class_name,
+                            std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    Output found = run_tool({"xdotool", "search", "--onlyvisible", "--classname", class_name}, display);
+    if (found.code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+std::string window_title(const std::string& display, const std::string& window) {
+  Output name = run_tool({"xdotool", "getwindowname", window}, display);
+  return name.out.substr(0, name.out.find('\n'));
+}
+
+std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected,
+                           std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::string title = window_title(display, window);
+  while (title != expected && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    title = window_title(display, window);
+  }
+  return title;
+}
+
+std::optional<RgbaPixels> screenshot(const std::string& display, const std::string& window) {
+  Output shot = run_tool({"import", "-window", window, "png:-"}, display, std::chrono::seconds(20));
+  if (shot.code != 0) return std::nullopt;
+  return decode_png(reinterpret_cast<const unsigned char*>(shot.out.data()), shot.out.size());
 }
 
 }  // namespace xtest

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_shell.h"
+
 namespace xtest {
 
 // A child process with its output in files; killed on destruction if still running.
@@ -50,5 +52,18 @@ struct Output {
 // Runs a tool to its end (with a timeout) and returns its standard output.
 Output run_tool(const std::vector<std::string>& argv, const std::string& display,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The id of the first visible window of the class, once it is mapped; "" when
+// none appears in time.
+std::string wait_for_window(const std::string& display, const std::string& class_name = "quillora",
+                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+std::string window_title(const std::string& display, const std::string& window);
+// Waits until the title is the expected one; returns the last title seen.
+std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The window's contents, through ImageMagick's import.
+std::optional<RgbaPixels> screenshot(const std::string& display, const std::string& window);
 
 }  // namespace xtest
