@@ -15,7 +15,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "platform/browser.h"
-#include "platform/file_dialogs.h"
+#include "app/file_filter.h"
 #include "ui/navigation.h"
 
 namespace {
@@ -66,7 +66,7 @@ struct Dispatch {
   void open() {
     std::optional<std::string> start;
     if (!app.recent_files.empty()) start = parent_folder(app.recent_files.front());
-    for (std::string& path : choose_files_to_open(kOpenTitle.str(), start)) app.open_document(std::move(path));
+    for (std::string& path : choose_files_to_open(add_pdf_filter({kOpenTitle.str(), "", {}}), start)) app.open_document(std::move(path));
   }
 
   void cancel_print() {
@@ -100,7 +100,7 @@ struct Dispatch {
   void save_copy() {
     DocumentTab* t = tab();
     if (t == nullptr) return;
-    std::optional<std::string> chosen = choose_save_path(kSaveCopyTitle.str(), parent_folder(t->path), t->title);
+    std::optional<std::string> chosen = choose_save_path(add_pdf_filter({kSaveCopyTitle.str(), t->title, {}}), parent_folder(t->path));
     if (!chosen) return;
     // The dialog is modal; the tab list cannot have changed meanwhile.
     if (same_path(*chosen, t->path)) {

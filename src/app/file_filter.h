@@ -1,19 +1,6 @@
 #pragma once
-// What a file dialog offers, as data; the dialog layer shows it.
-#include <string>
-#include <vector>
-
-struct FileFilter {
-  std::string name;                     // "PDF"
-  std::vector<std::string> extensions;  // without the dot, matched in any letter case
-  bool operator==(const FileFilter&) const = default;
-};
-
-struct FileDialogDescription {
-  std::string title;
-  std::string initial_name;  // the save dialog's proposed file name
-  std::vector<FileFilter> filters;
-};
+// The file type the program's dialogs offer, as data; the dialog layer shows it.
+#include "platform/file_dialogs.h"
 
 // The description with one more filter: "PDF" with the single extension "pdf".
 inline FileDialogDescription add_pdf_filter(FileDialogDescription description) {

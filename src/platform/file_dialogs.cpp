@@ -25,12 +25,33 @@ bool gtk_ready() {
   return ready;
 }
 
-// GTK's patterns are case-sensitive, so the pattern spells both cases.
-void add_pdf_filter(GtkFileChooser* chooser) {
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "PDF");
-  gtk_file_filter_add_pattern(filter, "*.[Pp][Dd][Ff]");
-  gtk_file_chooser_add_filter(chooser, filter);
+// GTK's patterns are case-sensitive, so each letter of an extension is
+// spelled in both cases ("pdf" becomes "*.[Pp][Dd][Ff]").
+std::string any_case_pattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    const char lower = static_cast<char>(g_ascii_tolower(c));
+    const char upper = static_cast<char>(g_ascii_toupper(c));
+    if (lower == upper) {
+      pattern += c;
+    } else {
+      pattern += '[';
+      pattern += upper;
+      pattern += lower;
+      pattern += ']';
+    }
+  }
+  return pattern;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& wanted : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, wanted.name.c_str());
+    for (const std::string& extension : wanted.extensions)
+      gtk_file_filter_add_pattern(filter, extension == "*" ? "*" : any_case_pattern(extension).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
 }
 
 // Lets GTK finish the dialog's teardown before the frame goes on.
@@ -41,17 +62,18 @@ void finish(GtkWidget* dialog) {
 
 }  // namespace
 
-std::vector<std::string> choose_files_to_open(const std::string& title, const std::optional<std::string>& start_folder) {
+std::vector<std::string> choose_files_to_open(const FileDialogDescription& description,
+                                              const std::optional<std::string>& start_folder) {
   std::vector<std::string> paths;
   if (!gtk_ready()) return paths;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(description.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   kCancel.str().c_str(), GTK_RESPONSE_CANCEL, kOpen.str().c_str(),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   if (dialog == nullptr) return paths;
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  add_pdf_filter(chooser);
+  add_filters(chooser, description.filters);
   if (start_folder) gtk_file_chooser_set_current_folder(chooser, start_folder->c_str());
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(chooser);
@@ -65,19 +87,19 @@ std::vector<std::string> choose_files_to_open(const std::string& title, const st
   return paths;
 }
 
-std::optional<std::string> choose_save_path(const std::string& title, const std::optional<std::string>& start_folder,
-                                            const std::string& proposed_name) {
+std::optional<std::string> choose_save_path(const FileDialogDescription& description,
+                                            const std::optional<std::string>& start_folder) {
   if (!gtk_ready()) return std::nullopt;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(description.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                   kCancel.str().c_str(), GTK_RESPONSE_CANCEL, kSave.str().c_str(),
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   if (dialog == nullptr) return std::nullopt;
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  add_pdf_filter(chooser);
+  add_filters(chooser, description.filters);
   if (start_folder) gtk_file_chooser_set_current_folder(chooser, start_folder->c_str());
-  gtk_file_chooser_set_current_name(chooser, proposed_name.c_str());
+  gtk_file_chooser_set_current_name(chooser, description.initial_name.c_str());
   std::optional<std::string> path;
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     if (char* chosen = gtk_file_chooser_get_filename(chooser); chosen != nullptr) {

@@ -5,9 +5,22 @@
 #include <string>
 #include <vector>
 
-// Lets the user choose one or more PDF files; an empty list when cancelled.
-std::vector<std::string> choose_files_to_open(const std::string& title, const std::optional<std::string>& start_folder);
+struct FileFilter {
+  std::string name;                     // "PDF"
+  std::vector<std::string> extensions;  // without the dot, matched in any letter case
+  bool operator==(const FileFilter&) const = default;
+};
 
-// Asks for the path to save to, proposing a file name; none when cancelled.
-std::optional<std::string> choose_save_path(const std::string& title, const std::optional<std::string>& start_folder,
-                                            const std::string& proposed_name);
+struct FileDialogDescription {
+  std::string title;
+  std::string initial_name;  // the save dialog's proposed file name
+  std::vector<FileFilter> filters;
+};
+
+// Lets the user choose one or more files; an empty list when cancelled.
+std::vector<std::string> choose_files_to_open(const FileDialogDescription& description,
+                                              const std::optional<std::string>& start_folder);
+
+// Asks for the path to save to, proposing description.initial_name; none when cancelled.
+std::optional<std::string> choose_save_path(const FileDialogDescription& description,
+                                            const std::optional<std::string>& start_folder);
