@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/memory.h"
 #include "pdf/document.h"
 #include "pdf/engine_client.h"
 #include "pdf/engine_image.h"
@@ -140,6 +141,7 @@ constexpr std::uint32_t kWidth150 = 1275;  // 612 points at 150 dpi
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_large_buffers_mapped();  // as the program does
   int runs = 5;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));

@@ -8,9 +8,11 @@
 #include "app/create_app.h"
 #include "app/startup.h"
 #include "platform/fatal_report.h"
+#include "platform/memory.h"
 #include "platform/window_shell.h"
 
 int main(int argc, char** argv) {
+  keep_large_buffers_mapped();
   prepare_platform();
   set_language(choose_language());
   install_fault_hook();
