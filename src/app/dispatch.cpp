@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/navigation.h"
 #include "app/paths.h"
 #include "app/recent_files.h"
 #include "app/replies.h"
@@ -16,7 +17,6 @@
 #include "app/startup.h"
 #include "platform/browser.h"
 #include "app/file_filter.h"
-#include "ui/navigation.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "app/navigation.h"
 #include "app/paths.h"
 #include "app/positions.h"
 #include "platform/image_clipboard.h"
-#include "ui/navigation.h"
 
 namespace {
 

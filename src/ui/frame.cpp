@@ -10,10 +10,10 @@
 #include <imgui.h>
 
 #include "app/dispatch.h"
+#include "app/navigation.h"
 #include "app/positions.h"
 #include "app/replies.h"
 #include "ui/frame_hooks.h"
-#include "ui/navigation.h"
 #include "ui/shortcuts.h"
 
 namespace {

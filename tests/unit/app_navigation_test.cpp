@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/navigation.h"
 #include "pdf/engine_client.h"
-#include "ui/navigation.h"
 
 namespace {
 
