@@ -1,4 +1,4 @@
-#include "app/create_app.h"
+#include "create_app.h"
 
 #include "app/app_state.h"
 #include "ui/frame.h"
