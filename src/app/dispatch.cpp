@@ -247,7 +247,7 @@ struct Dispatch {
       case C::UndoMark: undo_mark(); break;
       case C::CloseTab: close_tab(); break;
       case C::CloseAll: close_all(); break;
-      case C::Exit: ui.send(viewport::Close{}); break;
+      case C::Exit: ui.close_window(); break;
       case C::ShowProperties: app.properties_open = true; break;
       case C::ShowAbout: app.about_open = true; break;
       case C::OpenWebsite: open_in_browser(kProductPage); break;
@@ -287,7 +287,7 @@ struct Dispatch {
         break;
       case C::ToggleFullScreen:
         app.full_screen = !app.full_screen;
-        ui.send(viewport::FullScreen{app.full_screen});
+        ui.set_full_screen(app.full_screen);
         break;
       case C::FirstPage:
         if (DocumentTab* t = ready_tab()) go_to_page(*t, 0);

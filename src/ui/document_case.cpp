@@ -6,6 +6,7 @@
 #include "app/replies.h"
 #include "app/selection_hooks.h"
 #include "text.h"
+#include "ui/frame_context.h"
 #include "ui/note_editor_open.h"
 #include "ui/page_layout.h"
 
@@ -26,10 +27,11 @@ std::optional<std::string> new_note_author() {
   return std::string(name);
 }
 
-void show_document_case(AppState& app, UiContext& ui) {
+void show_document_case(AppState& app, WindowFrame& frame) {
   DocumentTab* tab = app.active();
   if (tab == nullptr || !tab->load_state.is_ready()) return;
-  std::optional<PageAction> action = show_document_view(app.engine, *tab, app.tool, ui.cursor);
+  std::optional<PageAction> action = show_document_view(app.engine, *tab, app.tool, frame.cursor);
+  FrameContext ui(frame);
   if (action) carry_out_page_action(app, ui, std::move(*action));
 }
 

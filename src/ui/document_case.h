@@ -3,9 +3,10 @@
 // tab, and carrying out the page action it returns.
 #include "app/app_state.h"
 #include "app/ui_context.h"
+#include "platform/window_shell.h"
 #include "ui/page_interaction.h"
 
-void show_document_case(AppState& app, UiContext& ui);
+void show_document_case(AppState& app, WindowFrame& frame);
 
 // A page action whose tab has gone is dropped.
 void carry_out_page_action(AppState& app, UiContext& ui, PageAction action);

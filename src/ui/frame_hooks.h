@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/ui_context.h"
+#include "platform/window_shell.h"
 
 // The actions of this frame's key chords, in the chord table's order.
-std::vector<UiAction> keyboard_shortcuts(AppState& app, UiContext& ui, bool typing, bool document_ready);
+std::vector<UiAction> keyboard_shortcuts(AppState& app, WindowFrame& frame, bool typing, bool document_ready);
 // Applies every waiting message of the update thread.
 void drain_update_messages(AppState& app);

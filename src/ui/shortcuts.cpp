@@ -122,6 +122,6 @@ bool read_select_all_chord(std::vector<KeyPress>& presses) {
 }
 
 // The frame's shortcut step.
-std::vector<UiAction> keyboard_shortcuts(AppState& app, UiContext& ui, bool typing, bool document_ready) {
-  return read_shortcuts(ui.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
+std::vector<UiAction> keyboard_shortcuts(AppState& app, WindowFrame& frame, bool typing, bool document_ready) {
+  return read_shortcuts(frame.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
 }

@@ -128,7 +128,7 @@ TEST_F(DispatchTest, FlagsUpdateCheckCancelPrintAndWindowCommands) {
 
   run(UiAction::ToggleFullScreen);
   run(UiAction::Exit);
-  EXPECT_EQ(ui_.commands, (std::vector<ViewportCommand>{viewport::FullScreen{true}, viewport::Close{}}));
+  EXPECT_EQ(ui_.requests, (std::vector<HeadlessUi::Request>{HeadlessUi::Request::FullScreenOn, HeadlessUi::Request::Close}));
   run(UiAction::ToggleSidePanel);
   EXPECT_EQ(app_->side_panel, kSidePanelClosed);
   run(UiAction::ToggleSidePanel);
