@@ -127,7 +127,7 @@ TEST(Navigation, ZoomPresets) {
 TEST(Navigation, FourRotationsComeBackAndDropSelectionAndThumbnails) {
   DocumentTab tab = tab_with_pages(3);
   int released = 0;
-  tab.thumbnails.emplace(0, Texture(reinterpret_cast<ImTextureID>(1), 10, 10, [&](ImTextureID) { ++released; }));
+  tab.thumbnails.emplace(0, Texture(reinterpret_cast<TextureId>(1), 10, 10, [&](TextureId) { ++released; }));
   tab.selection = TextSelection{0, 4, 0};
   rotate_view(tab, true);
   EXPECT_EQ(tab.rotation, 90);
