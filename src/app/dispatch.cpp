@@ -12,8 +12,9 @@
 #include "app/paths.h"
 #include "app/recent_files.h"
 #include "app/replies.h"
-#include "app/selection_hooks.h"
+#include "app/selection.h"
 #include "app/settings.h"
+#include "app/snapshot.h"
 #include "app/startup.h"
 #include "platform/browser.h"
 #include "app/file_filter.h"
@@ -155,7 +156,7 @@ struct Dispatch {
 
   void copy() {
     if (app.tool == Tool::Snapshot) {
-      if (DocumentTab* t = tab()) copy_snapshot_area(app, *t);
+      if (DocumentTab* t = tab()) copy_snapshot_area(*t, app.engine);
       return;
     }
     DocumentTab* t = ready_tab();

@@ -4,7 +4,7 @@
 
 #include "app/paths.h"
 #include "app/replies.h"
-#include "app/selection_hooks.h"
+#include "app/selection.h"
 #include "text.h"
 #include "ui/frame_context.h"
 #include "ui/note_editor_open.h"

@@ -13,8 +13,8 @@
 #include "app/navigation.h"
 #include "app/positions.h"
 #include "app/replies.h"
+#include "app/updates.h"
 #include "ui/frame_context.h"
-#include "ui/frame_hooks.h"
 #include "ui/shortcuts.h"
 
 namespace {
