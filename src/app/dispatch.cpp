@@ -187,16 +187,6 @@ struct Dispatch {
     if (std::optional<std::string> path = settings_path()) save_language_setting(*path, language);
   }
 
-  void next_or_previous_hit(bool forward) {
-    if (DocumentTab* t = ready_tab()) {
-      if (t->search_results_query && *t->search_results_query == trimmed_query(t->search_text)) {
-        step_search_hit(*t, forward);
-      } else {
-        start_search(*t, app.engine);
-      }
-    }
-  }
-
   void set_tool() {
     app.tool = static_cast<Tool>(std::min<std::uint8_t>(action.small, 3));
     if (DocumentTab* t = tab()) {
@@ -258,8 +248,12 @@ struct Dispatch {
       case C::CheckForUpdates: check_for_updates(); break;
       case C::SetLanguage: set_language_action(); break;
       case C::Find: app.focus_find = true; break;
-      case C::NextHit: next_or_previous_hit(true); break;
-      case C::PreviousHit: next_or_previous_hit(false); break;
+      case C::NextHit:
+        if (DocumentTab* t = ready_tab()) step_or_search(*t, app.engine, true);
+        break;
+      case C::PreviousHit:
+        if (DocumentTab* t = ready_tab()) step_or_search(*t, app.engine, false);
+        break;
       case C::SetTool: set_tool(); break;
       case C::ToggleSidePanel:
         app.side_panel = app.side_panel == kSidePanelClosed ? static_cast<std::uint8_t>(SidePanelTab::Pages)

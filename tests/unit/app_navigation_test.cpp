@@ -178,16 +178,6 @@ TEST(Navigation, StartSearchSendsTrimmedQueryOrClears) {
   EXPECT_TRUE(search.match_case);
   EXPECT_EQ(search.doc, 7u);
 
-  // Stepping with results for the same text moves through them; a changed text searches again.
-  tab.search_results_query = "needle";
-  tab.search_hits = {SearchHit{{}, 0}, SearchHit{{}, 1}};
-  step_or_search(tab, client, true);
-  EXPECT_EQ(tab.current_hit, 1u);
-  EXPECT_FALSE(worker_end.commands.try_recv().value);
-  tab.search_text = "other";
-  step_or_search(tab, client, true);
-  EXPECT_TRUE(worker_end.commands.try_recv().value);
-
   tab.search_text = "   ";
   tab.search_pending = false;
   tab.current_hit = 1;

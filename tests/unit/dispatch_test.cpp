@@ -62,6 +62,34 @@ TEST_F(DispatchTest, PageStepsZoomAndTabSwitching) {
   EXPECT_EQ(app_->active_tab, 0u);
 }
 
+// Next and Previous result step through hits that answer the find text as
+// it is now, and search again once it changed or before results came.
+TEST_F(DispatchTest, NextAndPreviousResultStepOrSearchAgain) {
+  DocumentTab& tab = open_ready(pdf("hits.pdf", 3));
+  tab.search_text = " page ";
+  run(UiAction::NextHit);  // no results yet: a search
+  EXPECT_TRUE(tab.search_pending);
+  ASSERT_TRUE(frames_until([&] { return !tab.search_pending; }));
+  ASSERT_EQ(tab.search_hits.size(), 3u);
+  EXPECT_EQ(tab.search_results_query, "page");
+  EXPECT_EQ(tab.current_hit, 0u);
+
+  run(UiAction::PreviousHit);  // wraps to the last hit, on the last page
+  EXPECT_EQ(tab.current_hit, 2u);
+  EXPECT_EQ(tab.scroll_request, (ScrollRequest{1, 2}));
+  run(UiAction::NextHit);
+  EXPECT_EQ(tab.current_hit, 0u);
+  EXPECT_FALSE(tab.search_pending);
+
+  tab.search_text = "Page 2";
+  run(UiAction::NextHit);
+  EXPECT_TRUE(tab.search_pending);
+  EXPECT_EQ(tab.current_hit, 0u);
+  ASSERT_TRUE(frames_until([&] { return !tab.search_pending; }));
+  ASSERT_EQ(tab.search_hits.size(), 1u);
+  EXPECT_EQ(tab.search_hits[0].page, 1);
+}
+
 TEST_F(DispatchTest, CloseAllClosesCleanTabsAndAsksAboutUnsavedOnes) {
   open_ready(pdf("a.pdf"));
   open_ready(pdf("b.pdf"));
