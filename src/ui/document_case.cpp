@@ -1,10 +1,9 @@
 #include "ui/document_case.h"
 
-#include <cstdlib>
-
 #include "app/paths.h"
 #include "app/replies.h"
 #include "app/selection.h"
+#include "platform/user_name.h"
 #include "text.h"
 #include "ui/frame_context.h"
 #include "ui/note_editor_open.h"
@@ -22,9 +21,9 @@ struct Overloaded : F... {
 }  // namespace
 
 std::optional<std::string> new_note_author() {
-  const char* name = std::getenv("USERNAME");
-  if (name == nullptr || !is_valid_utf8(name)) return std::nullopt;
-  return std::string(name);
+  std::optional<std::string> name = user_name_variable();
+  if (!name || !is_valid_utf8(*name)) return std::nullopt;
+  return name;
 }
 
 void show_document_case(AppState& app, WindowFrame& frame) {

@@ -77,18 +77,19 @@ TEST_F(DocumentViewFrameTest, PageActionsAreCarriedOutOnTheActiveTab) {
   EXPECT_EQ(app_->status_text, "Selected text copied to the clipboard.");
 }
 
-TEST_F(DocumentViewFrameTest, ANewNoteTakesItsAuthorFromUsername) {
+TEST_F(DocumentViewFrameTest, ANewNoteTakesItsAuthorFromUsernameElseUser) {
   open_ready(pdf("note.pdf"));
   struct Case {
-    std::optional<std::string> username;
+    std::optional<std::string> username, user;
     std::optional<std::string> author;
   };
-  for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{"", ""}, Case{"ana", "ana"},
-                        Case{"\xFF\xFE", std::nullopt}}) {
-    ScopedEnv user("USERNAME", c.username);
+  for (const Case& c : {Case{std::nullopt, std::nullopt, std::nullopt}, Case{std::nullopt, "ana", "ana"},
+                        Case{"budi", "ana", "budi"}, Case{"", "ana", ""}, Case{"\xFF\xFE", "ana", std::nullopt},
+                        Case{std::nullopt, "\xC3", std::nullopt}}) {
+    ScopedEnv username("USERNAME", c.username), user("USER", c.user);
     carry_out_page_action(*app_, ui_, PageAction{PageAction::AddNoteAt{10, 20, 1}});
     EXPECT_EQ(app_->note_editor.target, NoteEditor::Target::New);
-    EXPECT_EQ(app_->note_editor.author, c.author);
+    EXPECT_EQ(app_->note_editor.author, c.author) << c.username.value_or("-") << " / " << c.user.value_or("-");
     EXPECT_EQ(app_->note_editor.position, std::pair(10.0f, 20.0f));
     EXPECT_EQ(app_->note_editor.page, 1);
     EXPECT_TRUE(app_->note_editor.text.empty());
