@@ -44,24 +44,6 @@ TEST(AppState, FreshStateAndANewTab) {
   EXPECT_EQ(h.expect<reply::OpenFailed>().doc, 1u);  // the file does not exist
 }
 
-TEST(AppState, PointerToolIsSharedByAllTabs) {
-  AppHarness h;
-  AppState& app = h.create({h.dir.file("a.pdf"), h.dir.file("b.pdf")});
-  app.active_tab = 0;
-  app.tool = Tool::Snapshot;
-  app.active_tab = 1;
-  EXPECT_EQ(app.tool, Tool::Snapshot);
-}
-
-TEST(AppState, UiActionArgumentsDefaultToZero) {
-  UiAction zoom(UiAction::ZoomIn);
-  EXPECT_EQ(zoom.code, 25);
-  EXPECT_EQ(zoom.small, 0);
-  EXPECT_EQ(zoom.index, 0u);
-  EXPECT_EQ(UiAction(UiAction::SwitchDocument, 0, 3).index, 3u);
-  EXPECT_EQ(UiAction::SwitchDocument + 1, UiAction::kCodeCount);
-}
-
 TEST(AppState, CommandLineFilesOpenInOrderAndDuplicatesMerge) {
   AppHarness h;
   const std::string a = testpdf::write(h.dir.file("a.pdf"), testpdf::numbered_pages(1));

@@ -173,11 +173,32 @@ TEST_F(DispatchTest, DialogsThatCannotOpenDoNothing) {
   (void)tab;
 }
 
+// The command is read off the worker's end of the channel, as sent.
 TEST_F(DispatchTest, UndoTakesTheNewestMark) {
-  DocumentTab& tab = open_ready(pdf("u.pdf"));
-  run(UiAction::UndoMark);
-  EXPECT_EQ(app_->status_text, "Nothing to undo.");
-  tab.undo_marks = {{0, 1}, {0, 4}};
-  run(UiAction::UndoMark);
-  EXPECT_EQ(tab.undo_marks, (std::vector<std::pair<std::uint16_t, std::uint64_t>>{{0, 1}}));
+  auto [client, worker] = make_engine_link([] {});
+  auto [message_sender, message_receiver] = make_channel<UpdateMessage>();
+  auto [request_sender, request_receiver] = make_channel<UpdateCheckRequest>();
+  AppState app(std::move(client), std::move(message_receiver), std::move(request_sender));
+  app.open_document(dir_.file("a.pdf"));
+  app.open_document(dir_.file("b.pdf"));  // the active tab
+  while (worker.commands.try_recv().value) {
+  }
+
+  dispatch_action(app, ui_, UiAction::UndoMark);
+  EXPECT_EQ(app.status_text, "Nothing to undo.");
+  EXPECT_FALSE(worker.commands.try_recv().value);
+
+  app.tabs[0].undo_marks = {{5, 9}};
+  app.tabs[1].undo_marks = {{0, 1}, {3, 4}};
+  dispatch_action(app, ui_, UiAction::UndoMark);
+  EXPECT_EQ(app.tabs[1].undo_marks, (std::vector<std::pair<std::uint16_t, std::uint64_t>>{{0, 1}}));
+  EXPECT_EQ(app.tabs[0].undo_marks.size(), 1u);
+  std::optional<EngineCommand> sent = worker.commands.try_recv().value;
+  ASSERT_TRUE(sent && std::holds_alternative<cmd::DeleteMark>(*sent));
+  const auto& removed = std::get<cmd::DeleteMark>(*sent);
+  EXPECT_EQ(removed.page, 3);
+  EXPECT_EQ(removed.annot_index, 4u);
+  EXPECT_EQ(removed.doc, app.tabs[1].doc_id);
+  EXPECT_NE(removed.doc, app.tabs[0].doc_id);
+  EXPECT_FALSE(worker.commands.try_recv().value);  // one command, nothing more
 }
