@@ -176,6 +176,8 @@ TEST(Window, OffscreenDriverIsNoWindowAndOneRendererWritesNoRetryLine) {
   EXPECT_EQ(read_file(dir.file("local") + "/Quillora/startup-error.log").find("Vulkan"), std::string::npos);
 }
 
+namespace {
+
 // The probe's status line, once it is written whole.
 std::string wait_for_line(const std::string& path) {
   std::string line;
@@ -185,6 +187,8 @@ std::string wait_for_line(const std::string& path) {
   });
   return line;
 }
+
+}  // namespace
 
 TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
   xtest::XServer x;
@@ -267,8 +271,10 @@ TEST(Window, PageTextReplyReachesTheTextClipboard) {
   EXPECT_EQ(pasted, text);
 }
 
-// Rows of the GTK selection colour in a file chooser: the files' list is
-// filled once its first row is selected, and Ctrl+A selects every row.
+namespace {
+
+// Pixel rows of the GTK selection colour across a third of a file chooser:
+// 25 for each selected file in the default theme.
 int selected_rows(const RgbaPixels& shot) {
   constexpr std::uint8_t kSelection[3] = {53, 132, 228};
   int rows = 0;
@@ -279,6 +285,8 @@ int selected_rows(const RgbaPixels& shot) {
   }
   return rows;
 }
+
+}  // namespace
 
 TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
   xtest::XServer x;
@@ -314,20 +322,19 @@ TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
       return !window.empty();
     });
     ASSERT_FALSE(window.empty()) << c.title << ": " << read_file(dir.file("err"));
-    // The folder is listed (its first file selected) before any key.
-    const bool open = c.args[0] == "open";
-    int one_row = 0;
-    xtest::Screen listed = xtest::wait_for_screen(x.display(), window, [&](const RgbaPixels& shot) -> std::string {
-      one_row = selected_rows(shot);
-      return !open || one_row > 0 ? "" : "the folder is not listed yet";
-    });
-    ASSERT_TRUE(listed) << c.title << ": " << listed.problem;
+    xtest::Screen drawn = xtest::wait_for_screen(x.display(), window, [](const RgbaPixels&) { return ""; });
+    ASSERT_TRUE(drawn) << c.title << ": " << drawn.problem;
     xtest::run_tool({"xdotool", "windowfocus", "--sync", window}, x.display());
     if (c.select_all) {
+      // Both PDFs selected, and the text file not listed. The folder is
+      // listed in the background: a press before that selects nothing, so
+      // Ctrl+A goes again until the selection shows.
       xtest::run_tool({"xdotool", "key", "--window", window, "ctrl+a"}, x.display());
       xtest::Screen all = xtest::wait_for_screen(x.display(), window, [&](const RgbaPixels& shot) -> std::string {
         const int rows = selected_rows(shot);
-        return rows >= one_row * 2 - 2 ? "" : std::to_string(rows) + " selected pixel rows";
+        if (rows >= 45) return "";
+        xtest::run_tool({"xdotool", "key", "--window", window, "ctrl+a"}, x.display());
+        return std::to_string(rows) + " selected pixel rows";
       });
       ASSERT_TRUE(all) << c.title << ": " << all.problem;
     }
