@@ -64,7 +64,8 @@ std::set<int> pages_shown(const RgbaPixels& shot) {
     if (strip_width < 3 || strip_width > 7 || (bar_end - bar) / unit < 300) continue;
     const double index = ((strip - edge) / unit - 4) / 7;
     const long page = std::lround(index);
-    if (std::abs(index - static_cast<double>(page)) < 0.3 && page >= 0 && page < 10) shown.insert(static_cast<int>(page));
+    if (std::abs(index - static_cast<double>(page)) < 0.3 && page >= 0 && page < 10)
+      shown.insert(static_cast<int>(page));
   }
   return shown;
 }
@@ -118,7 +119,9 @@ class ViewWindow {
   std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
 
   // The window once it settles on what the check wants.
-  xtest::Screen wait_for(const xtest::ScreenCheck& check) { return xtest::wait_for_screen(x_.display(), window_, check); }
+  xtest::Screen wait_for(const xtest::ScreenCheck& check) {
+    return xtest::wait_for_screen(x_.display(), window_, check);
+  }
 
   // With the button held, moves the pointer up to y until the view follows,
   // a pixel further each time the screen has not changed yet: a press and

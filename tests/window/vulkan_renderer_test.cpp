@@ -129,7 +129,7 @@ class VulkanRendererTest : public ::testing::Test {
 
   // The window's X11 id, found by its title as xdotool sees it.
   std::string x11_window() {
-    if (x11_window_.empty()) {  // not kept while the window is not mapped yet
+    if (x11_window_.empty()) {  // searched again while the window is not mapped yet
       xtest::Output found =
           xtest::run_tool({"xdotool", "search", "--onlyvisible", "--name", "^vulkan test$"}, x_.display());
       x11_window_ = found.out.substr(0, found.out.find('\n'));
@@ -177,7 +177,8 @@ class VulkanRendererTest : public ::testing::Test {
     xtest::poll_until([&] {
       frame([&] { draw_test_ui(texture); });
       const std::string window = x11_window();
-      problem = window.empty() ? "the window is not mapped" : check_screen(xtest::screenshot(x_.display(), window), width, height);
+      problem = window.empty() ? "the window is not mapped"
+                               : check_screen(xtest::screenshot(x_.display(), window), width, height);
       return problem.empty();
     });
     return problem;
