@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/paths.h"
 #include "app/recent_files.h"
+#include "platform/glyph_set.h"
 #include "text.h"
 
 namespace {
@@ -21,6 +22,7 @@ void AppState::open_document(Path path) {
   const DocId doc = next_doc_id++;
   engine.send_engine_command(cmd::Open{doc, std::nullopt, path});
   std::string title = path_title(path);
+  request_glyphs(title);  // the tab and the window show it from the next frame
   tabs.emplace_back(path, std::move(title), doc);
   active_tab = tabs.size() - 1;
   add_recent_file(recent_files, path);
