@@ -137,7 +137,11 @@ ImFont* add_font(const std::vector<Source>& sources, float pixels) {
     // a companion with nothing to give is left out.
     if (font != nullptr && source.codes.empty()) continue;
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // embedded or mapped read-only data, not the atlas's to free
+    // ImGui copies data it is told it does not own, at every build (20 MB for
+    // a CJK collection). The data is the executable's or a read-only mapping
+    // kept for the run: the atlas takes the pointer as given, and its entry
+    // is then marked not owned so that the atlas never frees it.
+    config.FontDataOwnedByAtlas = true;
     config.FontNo = source.index;
     config.MergeMode = font != nullptr;
     config.OversampleH = 1;
@@ -146,6 +150,7 @@ ImFont* add_font(const std::vector<Source>& sources, float pixels) {
     ImFont* added = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(source.data.data()),
                                                    static_cast<int>(source.data.size()), pixels, &config,
                                                    g_state.ranges.back().data());
+    io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
     if (font == nullptr) font = added;
   }
   return font;

@@ -57,6 +57,7 @@ void request_glyphs(std::string_view text) {
     if (code < 0x20) continue;  // line breaks and controls draw nothing
     if (code >= kPlaneEnd) code = 0xFFFD;
     if (state.known.test(code)) continue;
+    if (state.added.size() >= kMaxRequestedGlyphs) return;  // the rest stay fallback glyphs
     state.known.set(code);
     state.added.push_back(code);
     ++state.generation;

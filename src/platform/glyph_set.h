@@ -4,6 +4,7 @@
 // texts) and every other character of a text the window has shown. Texts from
 // outside (file names, document and outline titles) call `request_glyphs`; the
 // next frame's font refresh adds what is new to the atlas. UI thread only.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,6 +18,12 @@ struct CodeRange {
 // The fixed set, ascending.
 std::span<const CodeRange> fixed_glyph_ranges();
 bool is_fixed_glyph(char32_t code);
+
+// Requests beyond the fixed set are bounded: a document's outline must not
+// grow the atlas past what a texture can hold (4,096 characters, about
+// 2048 x 2048 pixels at one pixel per point). Later characters draw as the
+// fallback glyph.
+inline constexpr std::size_t kMaxRequestedGlyphs = 4096;
 
 // Notes the characters of a text that is, or is about to be, shown (UTF-8;
 // invalid bytes count as U+FFFD, as the toolkit draws them). Cheap for text

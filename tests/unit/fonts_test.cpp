@@ -168,3 +168,20 @@ TEST_F(AppFixture, TitlesAskForTheirGlyphsWhenTheyEnterTheState) {
   EXPECT_EQ(tab.outline[0].title, "第二章");
   for (char32_t code : {U'第', U'二', U'章', U'目', U'次'}) EXPECT_TRUE(requested(code)) << std::hex << +code;
 }
+
+// A document can carry every character there is in its outline titles: the
+// requests stop at their bound, and the atlas stays a texture a GPU takes.
+TEST_F(FontsTest, RequestsAreBoundedSoTheAtlasStaysATexture) {
+  std::string every_han;
+  for (char32_t code = 0x4E00; code <= 0x9FFF; ++code) append_utf8(every_han, code);
+  request_glyphs(every_han);
+  EXPECT_EQ(requested_glyphs().size(), kMaxRequestedGlyphs);
+  EXPECT_TRUE(refresh_fonts());
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  EXPECT_LE(atlas.TexWidth, 4096);
+  EXPECT_LE(atlas.TexHeight, 4096);
+  EXPECT_TRUE(has_real_glyph(ui_fonts().regular, U'一'));
+  EXPECT_FALSE(has_glyph(ui_fonts().regular, 0x9FFF));
+  // The fixed set is still whole.
+  for (char32_t code : {U'A', U'é', U'—', U'✔', U'→'}) EXPECT_TRUE(has_glyph(ui_fonts().regular, code));
+}
