@@ -41,11 +41,6 @@ Requests& requests() {
 
 std::span<const CodeRange> fixed_glyph_ranges() { return kFixed; }
 
-bool is_fixed_glyph(char32_t code) {
-  return std::any_of(std::begin(kFixed), std::end(kFixed),
-                     [&](const CodeRange& range) { return code >= range.first && code <= range.last; });
-}
-
 void request_glyphs(std::string_view text) {
   // ASCII is fixed; most texts are nothing else.
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;

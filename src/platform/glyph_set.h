@@ -17,7 +17,6 @@ struct CodeRange {
 
 // The fixed set, ascending.
 std::span<const CodeRange> fixed_glyph_ranges();
-bool is_fixed_glyph(char32_t code);
 
 // Requests beyond the fixed set are bounded: a document's outline must not
 // grow the atlas past what a texture can hold (4,096 characters, about
