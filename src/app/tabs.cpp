@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/paths.h"
 #include "app/recent_files.h"
+#include "platform/glyph_set.h"
 #include "text.h"
 
 namespace {
@@ -21,6 +22,9 @@ void AppState::open_document(Path path) {
   const DocId doc = next_doc_id++;
   engine.send_engine_command(cmd::Open{doc, std::nullopt, path});
   std::string title = path_title(path);
+  // The tab's views draw it from the next frame on; the window title is the
+  // window manager's to draw.
+  request_glyphs(title);
   tabs.emplace_back(path, std::move(title), doc);
   active_tab = tabs.size() - 1;
   add_recent_file(recent_files, path);
