@@ -51,6 +51,24 @@ TEST(RecentFiles, FileFormAndReading) {
   EXPECT_TRUE(parse_recent_files("[\"a\"] x").empty());
   EXPECT_TRUE(parse_recent_files("\xEF\xBB\xBF[\"a\"]").empty());
   EXPECT_TRUE(parse_recent_files("[\"\xff\"]").empty());
+  EXPECT_TRUE(parse_recent_files("[\"a\", " + std::string(100000, '[') + std::string(100000, ']') + "]").empty());
+
+  // A long list is cut to its ten newest as it is read.
+  std::string many = "[";
+  for (int i = 0; i < 100000; ++i) many += (i ? ",\"/f" : "\"/f") + std::to_string(i) + ".pdf\"";
+  const std::vector<Path> ten = parse_recent_files(many + "]");
+  ASSERT_EQ(ten.size(), 10u);
+  EXPECT_EQ(ten.front(), "/f0.pdf");
+  EXPECT_EQ(ten.back(), "/f9.pdf");
+}
+
+TEST(RecentFiles, AFileThatIsNotOursToReadIsNotReplaced) {
+  AppHarness h;
+  std::filesystem::create_directories(h.dir.file("roaming/Quillora"));
+  std::filesystem::create_symlink("/dev/zero", h.settings_file("terakhir.json"));
+  AppState& app = h.create({h.dir.file("a.pdf")});
+  EXPECT_EQ(app.recent_files, (std::vector<Path>{h.dir.file("a.pdf")}));
+  EXPECT_EQ(std::filesystem::read_symlink(h.settings_file("terakhir.json")), "/dev/zero");
 }
 
 TEST(RecentFiles, ForgetAndAdd) {
