@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/dispatch.h"
+#include "app/file_copies.h"
 #include "app/positions.h"
 #include "app/replies.h"
 #include "ui/frame_hooks.h"
@@ -71,6 +72,7 @@ void update_frame(AppState& app, UiContext& ui) {
   // 2, 3. What the workers sent.
   drain_engine_replies(app, ui);
   drain_update_messages(app);
+  drain_file_copies(app);
 
   // 4, 5. Reading positions, and their file.
   app.remember_position(app.active_tab);
