@@ -1,10 +1,4 @@
 // Open, Close and Save: bringing documents into the worker and out again.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "pdf/handlers.h"
 #include "pdf/outline.h"
 #include "platform/durable_file.h"
@@ -56,7 +50,8 @@ std::expected<std::unique_ptr<OpenDocument>, std::string> reopen(const std::stri
 // failed) the document with the advice to save a copy.
 std::string file_failure(const cmd::Save& command, const ReplaceError& error) {
   if (!command.in_place) return to_valid_utf8(command.path) + ": " + system_error_text(error.code);
-  if (error.step == ReplaceError::Step::Write) return to_valid_utf8(error.temporary) + ": " + system_error_text(error.code);
+  if (error.step == ReplaceError::Step::Write)
+    return to_valid_utf8(error.temporary) + ": " + system_error_text(error.code);
   return to_valid_utf8(command.path) + ": " + system_error_text(error.code) + ". " + kSaveAdvice.str();
 }
 

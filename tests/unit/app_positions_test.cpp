@@ -101,7 +101,8 @@ TEST(Positions, ReadingAcceptsAndRefuses) {
 
 TEST(Positions, AZoomBeyondTheFloatRangeDropsItsRecordAloneAndIsNeverWritten) {
   const std::string r = kRecord;
-  auto entries = parse_positions(R"({"/big":{"page":1,"zoom":1e39,"fit":"zoom","layout":"single","at":5},"/a":)" + r + "}");
+  auto entries = parse_positions(R"({"/big":{"page":1,"zoom":1e39,"fit":"zoom","layout":"single","at":5},"/a":)" +
+                                 r + "}");
   ASSERT_TRUE(entries);
   EXPECT_EQ(entries->size(), 1u);
   EXPECT_TRUE(entries->contains("/a"));
