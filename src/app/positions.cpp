@@ -210,7 +210,7 @@ PositionStore load_position_store(std::optional<std::string> path) {
   store.last_saved = std::chrono::steady_clock::now();
   store.dirty = false;
   if (store.path) {
-    if (std::optional<std::string> text = read_small_file(*store.path))
+    if (std::optional<std::string> text = read_whole_file(*store.path))
       if (auto entries = parse_positions(*text)) store.entries = std::move(*entries);
   }
   return store;
@@ -237,7 +237,7 @@ void PositionStore::save() {
   if (!path) return;
   const std::string folder = parent_folder(*path);
   if (!folder.empty()) create_folders(folder);
-  write_small_file(*path, format_positions(entries));
+  write_file_replacing(*path, format_positions(entries));
 }
 
 void AppState::remember_position(std::uint64_t index) {

@@ -31,7 +31,7 @@ std::vector<Path> parse_recent_files(std::string_view text) {
 
 std::vector<Path> load_recent_files(const std::optional<std::string>& path) {
   if (!path) return {};
-  std::optional<std::string> text = read_small_file(*path);
+  std::optional<std::string> text = read_whole_file(*path);
   if (!text) return {};
   return parse_recent_files(*text);
 }
@@ -48,7 +48,7 @@ void save_recent_files(const std::vector<Path>& list) {
   create_folders(parent_folder(*path));
   std::optional<std::string> text = format_recent_files(list);
   if (!text) return;  // the file keeps what it held
-  write_small_file(*path, *text);
+  write_file_replacing(*path, *text);
 }
 
 void forget_recent_file(std::vector<Path>& list, std::string_view path) {

@@ -19,7 +19,7 @@ void save_language_setting(const std::string& path, Language language) {
   // A refused file (a FIFO, a device, a huge file) is not replaced: the
   // choice then lasts for this run only.
   if (is_refused_small_file(path)) return;
-  const std::string text = settings_with_language(read_small_file(path), language);
+  const std::string text = settings_with_language(read_whole_file(path), language);
   if (const std::string folder = parent_folder(path); !folder.empty()) create_folders(folder);
-  write_small_file(path, text);  // failures are ignored
+  write_file_replacing(path, text);  // failures are ignored
 }

@@ -94,12 +94,12 @@ std::optional<std::string> executable_folder() {
 
 Language choose_language() {
   if (auto path = settings_path()) {
-    if (auto text = read_small_file(*path)) {
+    if (auto text = read_whole_file(*path)) {
       if (auto language = language_from_settings(*text)) return *language;
     }
   }
   if (auto folder = executable_folder()) {
-    if (auto text = read_small_file(join_path(*folder, "quillora.ini"))) {
+    if (auto text = read_whole_file(join_path(*folder, "quillora.ini"))) {
       if (auto language = language_from_ini(*text)) return *language;
     }
   }

@@ -17,7 +17,7 @@ bool acceptable(const struct stat& st) {
 
 }  // namespace
 
-std::optional<std::string> read_small_file(const std::string& path) {
+std::optional<std::string> read_whole_file(const std::string& path) {
   // Without blocking: opening a FIFO for reading would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -53,7 +53,7 @@ bool is_refused_small_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !acceptable(st);
 }
 
-bool write_small_file(const std::string& path, std::string_view bytes) {
+bool write_file_replacing(const std::string& path, std::string_view bytes) {
   if (bytes.size() > kSmallFileLimit || is_refused_small_file(path)) return false;
   return replace_file(path, bytes).has_value();
 }

@@ -53,11 +53,11 @@ TEST(SmallFiles, OnlyRegularFilesWithinTheLimitAreRead) {
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);
     c.make(path);
-    const std::optional<std::string> bytes = read_small_file(path);
+    const std::optional<std::string> bytes = read_whole_file(path);
     EXPECT_EQ(bytes ? std::optional(bytes->size()) : std::nullopt, c.size) << c.name;
     EXPECT_EQ(is_refused_small_file(path), c.refused) << c.name;
     // A refused file is left as it is by a write.
-    EXPECT_EQ(write_small_file(path, "new"), !c.refused) << c.name;
+    EXPECT_EQ(write_file_replacing(path, "new"), !c.refused) << c.name;
   }
   EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
   EXPECT_EQ(read_file(dir.file("target")), "new") << "written through the link";
