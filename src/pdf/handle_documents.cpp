@@ -1,4 +1,10 @@
 // Open, Close and Save: bringing documents into the worker and out again.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "pdf/handlers.h"
 #include "pdf/outline.h"
 #include "platform/durable_file.h"
