@@ -188,16 +188,22 @@ struct Dispatch {
     }
   }
 
+  // Paging steps from a page still waiting for the layout, so several presses
+  // within one frame each move on instead of all landing on the same page.
+  static std::uint16_t paging_origin(const DocumentTab& t) {
+    return t.scroll_request.pending ? t.scroll_request.target : t.current_page;
+  }
+
   void previous_page() {
     if (DocumentTab* t = ready_tab()) {
-      const std::uint16_t step = page_step(*t);
-      request_scroll(*t, t->current_page > step ? static_cast<std::uint16_t>(t->current_page - step) : 0);
+      const std::uint16_t step = page_step(*t), from = paging_origin(*t);
+      request_scroll(*t, from > step ? static_cast<std::uint16_t>(from - step) : 0);
     }
   }
 
   void next_page() {
     if (DocumentTab* t = ready_tab()) {
-      const unsigned target = std::min<unsigned>(t->current_page + page_step(*t), last_page(*t));
+      const unsigned target = std::min<unsigned>(paging_origin(*t) + page_step(*t), last_page(*t));
       request_scroll(*t, static_cast<std::uint16_t>(target));
     }
   }
