@@ -383,6 +383,17 @@ TEST_F(UpdateCheck, AgentRulesForTextBodies) {
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().request);
   EXPECT_NE(got.error().error.to_string().find("certificate"), std::string::npos) << got.error().error.to_string();
+  // The built-in roots cannot be swapped through the environment.
+  {
+    ScopedEnv cert_file("SSL_CERT_FILE", server.ca_file()), cert_dir("SSL_CERT_DIR", dir.path()),
+        bundle("CURL_CA_BUNDLE", server.ca_file());
+    UpdaterConfig built_in_roots = server.config();
+    built_in_roots.ca_file.clear();
+    HttpAgent plain = *HttpAgent::create(built_in_roots);
+    HttpResult<std::string> refused = plain.get_text(base + "/file.txt");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().error.to_string().find("certificate"), std::string::npos);
+  }
   // The http redirect target was never asked for over plain http: every request the server saw was TLS.
   for (const std::string& path : server.requests()) EXPECT_EQ(path.find("http:"), std::string::npos);
 }
