@@ -1,6 +1,7 @@
 #include "updater/http_agent.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <mutex>
 #include <optional>
@@ -88,7 +89,12 @@ class TextSink : public BodySink {
 Result<HttpAgent> HttpAgent::create(const UpdaterConfig& config) {
   static std::once_flag global;
   static CURLcode global_result = CURLE_OK;
-  std::call_once(global, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(global, [] {
+    // A check may still be running when the program exits: OpenSSL must not
+    // free its state under it from an exit handler.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    global_result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
   if (global_result != CURLE_OK) return fail(curl_easy_strerror(global_result));
 
   HttpAgent agent;
