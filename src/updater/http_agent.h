@@ -43,6 +43,7 @@ class HttpAgent {
   HttpResult<void> get_stream(const std::string& address, BodySink& sink);
 
  private:
+  HttpAgent() = default;  // only create() makes one, with its handle
   struct Handle;
   struct Free {
     void operator()(Handle* handle) const;
