@@ -19,6 +19,7 @@ if [ "${QUILLORA_SETUP_TESTS:-0}" = 1 ]; then
     qpdf xvfb xauth xdotool xclip x11-utils dbus dbus-x11 imagemagick
     cups printer-driver-cups-pdf ghostscript cups-filters
     openssl python3 poppler-utils mupdf-tools
+    clang-16 libclang-rt-16-dev
   )
 fi
 

@@ -7,3 +7,7 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/test" -j "$(nproc)"
 cd "$root/build/test"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+# The fuzz targets run in CI, or on request (QUILLORA_FUZZ=1).
+if [ "${CI:-}" = true ] || [ "${QUILLORA_FUZZ:-0}" = 1 ]; then
+  "$root/fuzz/run.sh"
+fi

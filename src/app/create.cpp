@@ -1,8 +1,12 @@
 // Building the application object once the window exists.
+#include <cstdlib>
+
 #include "app/app_state.h"
 #include "app/internal_fault.h"
 #include "app/positions.h"
 #include "app/recent_files.h"
+#include "updater/installed_copy.h"
+#include "updater/update_thread.h"
 
 std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::vector<Path> files) {
   Result<EngineClient> engine = start_engine_worker(context.repaint);
@@ -10,10 +14,18 @@ std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::
 
   std::vector<Path> recent = load_recent_files(recent_files_path());
 
-  // The update thread, once there is one, holds the other two ends; without
-  // it nothing arrives and check requests go nowhere.
+  // The update thread holds the other two ends; without it (QUILLORA_NO_UPDATE
+  // set, to any value) they are dropped at once and check requests go nowhere.
   auto [message_sender, message_receiver] = make_channel<UpdateMessage>();
   auto [request_sender, request_receiver] = make_channel<UpdateCheckRequest>();
+  if (std::getenv("QUILLORA_NO_UPDATE") == nullptr) {
+    Result<void> updater = start_update_thread(std::move(message_sender), std::move(request_receiver), context.repaint,
+                                               is_installed_copy());
+    if (!updater) report_internal_fault("thread pembaruan: " + updater.error().to_string());
+  } else {
+    message_sender.close();
+    request_receiver.close();
+  }
 
   PositionStore positions = load_position_store(positions_path());
 

@@ -30,7 +30,8 @@ class AppHarness {
       : appdata("APPDATA", settings ? std::optional(dir.file("roaming")) : std::nullopt),
         xdg("XDG_CONFIG_HOME", std::nullopt),
         home("HOME", settings ? std::optional(dir.file("home")) : std::nullopt),
-        local("LOCALAPPDATA", dir.file("local")) {}
+        local("LOCALAPPDATA", dir.file("local")),
+        no_update("QUILLORA_NO_UPDATE", "1") {}
 
   ~AppHarness() { stop(); }
 
@@ -65,6 +66,7 @@ class AppHarness {
 
   TempDir dir;
   ScopedEnv appdata, xdg, home, local;
+  ScopedEnv no_update;  // tests never reach the update service unless they start it themselves
   ImGuiScope imgui;
   std::unique_ptr<AppState> app;
 };
