@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "pdf/engine_text.h"
+#include "pdf/form_tree_check.h"
 #include "pdf/handlers.h"
 #include "text.h"
 
@@ -167,6 +168,8 @@ std::expected<std::vector<unsigned char>, std::string> fill_scratch(const OpenDo
 std::optional<std::string> set_field(EngineWorker& worker, const cmd::SetFormField& command) {
   const std::optional<std::string> password = worker.passwords[command.doc];
   const OpenDocument& open = *worker.find(command.doc);
+  // Filling would load the very form whose field tree was refused at open.
+  if (open.form_refused) return kCannotChange.str();
   auto filled = fill_scratch(open, password, command);
   if (!filled) return filled.error();
   auto reloaded = load_document_from_memory(std::move(*filled), password);
