@@ -2,11 +2,15 @@
 // qpdf 11 asks its users to say which PointerHolder API they expect.
 #define POINTERHOLDER_TRANSITION 4
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <map>
 #include <set>
 #include <utility>
 
+#include <qpdf/InputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -87,45 +91,88 @@ FieldTreeVerdict check(Process process) {
   }
 }
 
-// A stdio stream over PDFium's block reader, so the check reads the file
-// the document was loaded from, through the same open descriptor.
-struct BlockStream {
-  FPDF_FILEACCESS* file;
-  unsigned long position = 0;
+// qpdf's input over PDFium's block reader, so the check reads the file the
+// document was loaded from, through the same open descriptor. Blocks are
+// cached: the parser seeks back and forth over small spans.
+class BlockInputSource final : public InputSource {
+ public:
+  explicit BlockInputSource(FPDF_FILEACCESS& file) : file_(file), length_(static_cast<qpdf_offset_t>(file.m_FileLen)) {}
 
-  static ssize_t read(void* cookie, char* buffer, size_t size) {
-    auto* self = static_cast<BlockStream*>(cookie);
-    const unsigned long length = self->file->m_FileLen;
-    if (self->position >= length) return 0;
-    const unsigned long n = std::min<unsigned long>(size, length - self->position);
-    if (!self->file->m_GetBlock(self->file->m_Param, self->position, reinterpret_cast<unsigned char*>(buffer), n))
-      return -1;
-    self->position += n;
-    return static_cast<ssize_t>(n);
+  qpdf_offset_t findAndSkipNextEOL() override {
+    if (offset_ >= length_) {
+      last_offset = offset_ = length_;
+      return length_;
+    }
+    qpdf_offset_t at = offset_;
+    while (at < length_ && !is_eol(byte_at(at))) ++at;
+    if (at >= length_) {
+      offset_ = length_;
+      return length_;
+    }
+    offset_ = at + 1;
+    while (offset_ < length_ && is_eol(byte_at(offset_))) ++offset_;
+    return at;
   }
-  static int seek(void* cookie, off64_t* offset, int whence) {
-    auto* self = static_cast<BlockStream*>(cookie);
-    const long long base = whence == SEEK_SET ? 0
-                           : whence == SEEK_CUR ? static_cast<long long>(self->position)
-                                                : static_cast<long long>(self->file->m_FileLen);
-    const long long target = base + *offset;
-    if (target < 0) return -1;
-    self->position = static_cast<unsigned long>(target);
-    *offset = target;
-    return 0;
+  std::string const& getName() const override { return name_; }
+  qpdf_offset_t tell() override { return offset_; }
+  void seek(qpdf_offset_t offset, int whence) override {
+    const qpdf_offset_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? offset_ : length_;
+    if (base + offset < 0) throw std::runtime_error("seek before the start of the document");
+    offset_ = base + offset;
   }
+  void rewind() override { offset_ = 0; }
+  size_t read(char* buffer, size_t length) override {
+    if (offset_ >= length_) {
+      last_offset = length_;
+      return 0;
+    }
+    last_offset = offset_;
+    const size_t n = static_cast<size_t>(std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(length), length_ - offset_));
+    for (size_t done = 0; done < n;) {
+      const std::vector<unsigned char>& block = block_at(offset_);
+      const size_t within = static_cast<size_t>(offset_ % kBlock);
+      const size_t take = std::min(n - done, block.size() - within);
+      std::memcpy(buffer + done, block.data() + within, take);
+      done += take;
+      offset_ += static_cast<qpdf_offset_t>(take);
+    }
+    return n;
+  }
+  void unreadCh(char) override {
+    if (offset_ > 0) --offset_;
+  }
+
+ private:
+  static constexpr qpdf_offset_t kBlock = 64 * 1024;
+  static constexpr std::size_t kBlocksKept = 32;
+
+  static bool is_eol(unsigned char c) { return c == '\r' || c == '\n'; }
+  unsigned char byte_at(qpdf_offset_t offset) { return block_at(offset)[static_cast<size_t>(offset % kBlock)]; }
+
+  const std::vector<unsigned char>& block_at(qpdf_offset_t offset) {
+    const qpdf_offset_t index = offset / kBlock;
+    if (auto found = blocks_.find(index); found != blocks_.end()) return found->second;
+    if (blocks_.size() >= kBlocksKept) blocks_.erase(blocks_.begin());
+    const qpdf_offset_t start = index * kBlock;
+    std::vector<unsigned char> block(static_cast<size_t>(std::min(kBlock, length_ - start)));
+    if (!file_.m_GetBlock(file_.m_Param, static_cast<unsigned long>(start), block.data(), block.size()))
+      throw std::runtime_error("the document could not be read");
+    return blocks_.emplace(index, std::move(block)).first->second;
+  }
+
+  FPDF_FILEACCESS& file_;
+  const qpdf_offset_t length_;
+  qpdf_offset_t offset_ = 0;
+  std::map<qpdf_offset_t, std::vector<unsigned char>> blocks_;
+  const std::string name_ = "document";
 };
 
 }  // namespace
 
 FieldTreeVerdict check_field_tree(FPDF_FILEACCESS& file, const std::optional<std::string>& password) {
-  BlockStream stream{&file};
-  FILE* handle = fopencookie(&stream, "rb", cookie_io_functions_t{&BlockStream::read, nullptr, &BlockStream::seek, nullptr});
-  if (handle == nullptr) return FieldTreeVerdict::Unreadable;
-  FieldTreeVerdict verdict =
-      check([&](QPDF& pdf) { pdf.processFile("document", handle, false, password ? password->c_str() : nullptr); });
-  std::fclose(handle);
-  return verdict;
+  return check([&](QPDF& pdf) {
+    pdf.processInputSource(std::make_shared<BlockInputSource>(file), password ? password->c_str() : nullptr);
+  });
 }
 
 FieldTreeVerdict check_field_tree(const std::vector<unsigned char>& bytes, const std::optional<std::string>& password) {

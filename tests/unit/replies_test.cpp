@@ -62,6 +62,9 @@ TEST_F(RepliesTest, OpenedRestoresTheRememberedView) {
   app_->tabs.clear();
   apply(reply::Opened{{}, {}, {}, 78, FormKind::Xfa});
   EXPECT_TRUE(app_->status_text.starts_with("This is an XFA form")) << app_->status_text;
+  // A document opened without its form says why in the status line.
+  apply(reply::Opened{{}, {}, {}, 79, FormKind::None, "its form was left out"});
+  EXPECT_EQ(app_->status_text, "its form was left out");
 }
 
 TEST_F(RepliesTest, MarkRemovalShiftsTheUndoList) {
