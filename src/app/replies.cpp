@@ -84,8 +84,9 @@ struct Apply {
     }
     if (r.form_kind == FormKind::AcroForm) app.status_text = kFormNotice.str();
     if (r.form_kind == FormKind::Xfa) app.status_text = kXfaNotice.str();
-    if (r.notice) app.status_text = *r.notice;
     if (restored) app.status_text = format_text(kRestored, *restored + 1);
+    // What the document opened without matters more than where it opened.
+    if (r.notice) app.status_text = *r.notice;
     app.engine.send_engine_command(cmd::ListAllMarks{r.doc});
   }
 

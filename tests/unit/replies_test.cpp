@@ -62,8 +62,12 @@ TEST_F(RepliesTest, OpenedRestoresTheRememberedView) {
   app_->tabs.clear();
   apply(reply::Opened{{}, {}, {}, 78, FormKind::Xfa});
   EXPECT_TRUE(app_->status_text.starts_with("This is an XFA form")) << app_->status_text;
-  // A document opened without its form says why in the status line.
-  apply(reply::Opened{{}, {}, {}, 79, FormKind::None, "its form was left out"});
+  // A document opened without its form says why in the status line, also
+  // when it reopens at a remembered page.
+  app_->positions.entries[position_key(path)] = Position{2, 1.0f, "page", "single", 0};
+  app_->tabs.emplace_back(path, "p.pdf", 79);
+  apply(reply::Opened{{{612, 792}, {612, 792}, {612, 792}}, {}, {}, 79, FormKind::None, "its form was left out"});
+  EXPECT_EQ(app_->tabs[0].current_page, 2u);
   EXPECT_EQ(app_->status_text, "its form was left out");
 }
 
