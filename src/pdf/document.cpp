@@ -77,7 +77,8 @@ unsigned long last_load_error() {
 }
 
 // Every loaded document gets a form-fill environment; a document without a
-// form gives it up again.
+// form gives it up again, and one whose field tree would hang PDFium's form
+// loader never gets one.
 void attach_form(OpenDocument& open, const std::optional<std::string>& password) {
   if (pdfium().FPDF_GetFormType(open.handle()) != FORMTYPE_NONE && refuse_unsafe_form(open, password)) return;
   open.form_info = std::make_unique<FPDF_FORMFILLINFO>();
