@@ -41,4 +41,9 @@ std::string write(const std::string& path, const Document& document);
 // A document of `count` pages each saying "Page N".
 Document numbered_pages(int count, float width = 612, float height = 792);
 
+// A file of `count` blank Letter pages that share one content stream, under
+// a balanced page tree, so that even 70,000 pages stay a few megabytes. Each
+// entry of `bookmarks` is a top-level bookmark to that page index.
+std::string build_many_pages(int count, const std::vector<int>& bookmarks);
+
 }  // namespace testpdf
