@@ -28,6 +28,13 @@ std::string black_rect(float x, float y, float w, float h) {
   return out.str();
 }
 
+std::string color_rect(int r, int g, int b, float x, float y, float w, float h) {
+  std::ostringstream out;
+  out << r / 255.0 << " " << g / 255.0 << " " << b / 255.0 << " rg " << x << " " << y << " " << w << " " << h
+      << " re f\n";
+  return out.str();
+}
+
 namespace {
 struct Writer {
   std::vector<std::string> objects;  // index 0 is object 1

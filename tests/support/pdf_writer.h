@@ -32,6 +32,8 @@ struct Document {
 std::string text_at(float x, float y, float size, const std::string& text);
 // A filled black rectangle in page points.
 std::string black_rect(float x, float y, float w, float h);
+// A filled rectangle of an RGB colour (0 ... 255 per channel) in page points.
+std::string color_rect(int r, int g, int b, float x, float y, float w, float h);
 // Escapes ( ) and \ for a literal string.
 std::string escape(const std::string& text);
 
