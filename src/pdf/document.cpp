@@ -129,7 +129,13 @@ struct MemoryWriter {
   static int append_write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
     auto* writer = reinterpret_cast<MemoryWriter*>(self);
     const auto* begin = static_cast<const unsigned char*>(data);
-    writer->bytes.insert(writer->bytes.end(), begin, begin + size);
+    // No exception may unwind through the engine's frames: a buffer that
+    // cannot grow fails the save instead.
+    try {
+      writer->bytes.insert(writer->bytes.end(), begin, begin + size);
+    } catch (...) {
+      return 0;
+    }
     return 1;
   }
 };
