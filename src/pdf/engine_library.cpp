@@ -216,6 +216,16 @@ Result<const PdfiumApi*> load_engine_library(const PreparedLibrary& library) {
       if (text.starts_with(fd_path)) text.replace(0, fd_path.size(), to_valid_utf8(library.path()));
       return load_error(std::move(text));
     }
+    // The loader knows objects by name too: a descriptor number used before
+    // gives back the library loaded through it then, already bound.
+    for (auto& [key, earlier] : loaded) {
+      if (earlier->handle == handle) {
+        ::dlclose(handle);
+        g_api = &earlier->api;
+        g_engine_thread = std::this_thread::get_id();
+        return g_api;
+      }
+    }
     auto bound = std::make_unique<LoadedLibrary>();
     bound->handle = handle;
 #define QUILLORA_PDFIUM_BIND(name, ret, params)                                          \
