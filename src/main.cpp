@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/create_app.h"
 #include "app/startup.h"
+#include "create_app.h"
 #include "platform/fatal_report.h"
 #include "platform/memory.h"
 #include "platform/window_shell.h"

@@ -327,9 +327,9 @@ struct CreationContext {
 };
 
 struct AppState {
-  // Builds the application object: theme, engine worker, persisted lists,
-  // update channels, then the command-line files in order. Needs a current
-  // Dear ImGui context.
+  // Builds the application object: engine worker, persisted lists, update
+  // channels, then the command-line files in order. The start-up glue has
+  // installed the theme just before.
   static std::unique_ptr<AppState> create(const CreationContext& context, std::vector<Path> files);
 
   AppState(const AppState&) = delete;

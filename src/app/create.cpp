@@ -3,11 +3,8 @@
 #include "app/internal_fault.h"
 #include "app/positions.h"
 #include "app/recent_files.h"
-#include "app/theme.h"
 
 std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::vector<Path> files) {
-  install_light_theme();
-
   Result<EngineClient> engine = start_engine_worker(context.repaint);
   if (!engine) report_internal_fault("thread pdfium: " + engine.error().to_string());
 

@@ -8,15 +8,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/navigation.h"
 #include "app/paths.h"
 #include "app/recent_files.h"
 #include "app/replies.h"
-#include "app/selection_hooks.h"
+#include "app/selection.h"
 #include "app/settings.h"
+#include "app/snapshot.h"
 #include "app/startup.h"
 #include "platform/browser.h"
 #include "app/file_filter.h"
-#include "ui/navigation.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ struct Dispatch {
 
   void copy() {
     if (app.tool == Tool::Snapshot) {
-      if (DocumentTab* t = tab()) copy_snapshot_area(app, *t);
+      if (DocumentTab* t = tab()) copy_snapshot_area(*t, app.engine);
       return;
     }
     DocumentTab* t = ready_tab();
@@ -184,16 +185,6 @@ struct Dispatch {
     const Language language = action.small == 1 ? Language::Indonesian : Language::English;
     ::set_language(language);
     if (std::optional<std::string> path = settings_path()) save_language_setting(*path, language);
-  }
-
-  void next_or_previous_hit(bool forward) {
-    if (DocumentTab* t = ready_tab()) {
-      if (t->search_results_query && *t->search_results_query == trimmed_query(t->search_text)) {
-        step_search_hit(*t, forward);
-      } else {
-        start_search(*t, app.engine);
-      }
-    }
   }
 
   void set_tool() {
@@ -247,7 +238,7 @@ struct Dispatch {
       case C::UndoMark: undo_mark(); break;
       case C::CloseTab: close_tab(); break;
       case C::CloseAll: close_all(); break;
-      case C::Exit: ui.send(viewport::Close{}); break;
+      case C::Exit: ui.close_window(); break;
       case C::ShowProperties: app.properties_open = true; break;
       case C::ShowAbout: app.about_open = true; break;
       case C::OpenWebsite: open_in_browser(kProductPage); break;
@@ -257,8 +248,12 @@ struct Dispatch {
       case C::CheckForUpdates: check_for_updates(); break;
       case C::SetLanguage: set_language_action(); break;
       case C::Find: app.focus_find = true; break;
-      case C::NextHit: next_or_previous_hit(true); break;
-      case C::PreviousHit: next_or_previous_hit(false); break;
+      case C::NextHit:
+        if (DocumentTab* t = ready_tab()) step_or_search(*t, app.engine, true);
+        break;
+      case C::PreviousHit:
+        if (DocumentTab* t = ready_tab()) step_or_search(*t, app.engine, false);
+        break;
       case C::SetTool: set_tool(); break;
       case C::ToggleSidePanel:
         app.side_panel = app.side_panel == kSidePanelClosed ? static_cast<std::uint8_t>(SidePanelTab::Pages)
@@ -287,7 +282,7 @@ struct Dispatch {
         break;
       case C::ToggleFullScreen:
         app.full_screen = !app.full_screen;
-        ui.send(viewport::FullScreen{app.full_screen});
+        ui.set_full_screen(app.full_screen);
         break;
       case C::FirstPage:
         if (DocumentTab* t = ready_tab()) go_to_page(*t, 0);

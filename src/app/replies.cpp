@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "app/navigation.h"
 #include "app/paths.h"
 #include "app/positions.h"
 #include "platform/image_clipboard.h"
-#include "ui/navigation.h"
 
 namespace {
 
@@ -93,14 +93,15 @@ struct Apply {
 
   void operator()(reply::Rendered& r) {
     DocumentTab* tab = app.find_tab(r.doc);
-    if (tab == nullptr || ui.textures == nullptr) return;
+    TextureMaker* textures = ui.texture_maker();
+    if (tab == nullptr || textures == nullptr) return;
     if (r.kind == RenderKind::Page) {
       auto stored = tab->page_textures.find(r.page);
       if (stored != tab->page_textures.end() && stored->second.serial > r.serial) return;
-      Texture texture = ui.textures->create_texture(r.width, r.height, r.rgba.data());
+      Texture texture = textures->create_texture(r.width, r.height, r.rgba.data());
       tab->page_textures[r.page] = PageTexture{r.serial, std::move(texture)};
     } else {
-      tab->thumbnails[r.page] = ui.textures->create_texture(r.width, r.height, r.rgba.data());
+      tab->thumbnails[r.page] = textures->create_texture(r.width, r.height, r.rgba.data());
     }
   }
 
@@ -217,7 +218,7 @@ struct Apply {
     if (app.exit_after_saves &&
         std::none_of(app.tabs.begin(), app.tabs.end(), [](const DocumentTab& t) { return t.dirty || t.saving; })) {
       app.exit_confirmed = true;
-      ui.send(viewport::Close{});
+      ui.close_window();
     }
   }
 
@@ -265,6 +266,6 @@ void copy_text_with_status(AppState& app, UiContext& ui, const std::string& text
     app.status_text = format_text(kEmpty, subject);
     return;
   }
-  ui.clipboard_text = text;
+  ui.copy_text(text);
   app.status_text = format_text(kCopied, subject);
 }

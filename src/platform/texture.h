@@ -5,14 +5,17 @@
 #include <functional>
 #include <utility>
 
-#include <imgui.h>
+// The toolkit's texture id, spelled without its header so that the model
+// that holds textures needs none (Dear ImGui's ImTextureID is void*; the
+// document view checks that they agree).
+using TextureId = void*;
 
 class Texture {
  public:
-  using Release = std::function<void(ImTextureID)>;
+  using Release = std::function<void(TextureId)>;
 
   Texture() = default;
-  Texture(ImTextureID id, std::uint32_t width, std::uint32_t height, Release release)
+  Texture(TextureId id, std::uint32_t width, std::uint32_t height, Release release)
       : id_(id), width_(width), height_(height), release_(std::move(release)) {}
   Texture(Texture&& other) noexcept { swap(other); }
   Texture& operator=(Texture&& other) noexcept {
@@ -28,7 +31,7 @@ class Texture {
     if (release_ && id_) release_(id_);
   }
 
-  ImTextureID id() const { return id_; }
+  TextureId id() const { return id_; }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   explicit operator bool() const { return id_ != nullptr; }
@@ -40,7 +43,7 @@ class Texture {
     std::swap(height_, other.height_);
     std::swap(release_, other.release_);
   }
-  ImTextureID id_ = nullptr;
+  TextureId id_ = nullptr;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   Release release_;

@@ -8,7 +8,7 @@ namespace {
 constexpr Text kCannotOpen{"{} could not be opened.\n{}", "{} tidak bisa dibuka.\n{}"};
 }
 
-void show_central_panel(AppState& app, UiContext& ui) {
+void show_central_panel(AppState& app, WindowFrame& frame) {
   if (app.engine_error) {
     show_engine_failure(*app.engine_error);
     return;
@@ -23,13 +23,13 @@ void show_central_panel(AppState& app, UiContext& ui) {
   switch (tab->load_state.kind) {
     case LoadState::Kind::Loading:
       show_loading_spinner();
-      ui.animate = true;
+      frame.animate = true;
       break;
     case LoadState::Kind::Failed:
       show_open_failure(format_text(kCannotOpen, tab->title, tab->load_state.message));
       break;
     case LoadState::Kind::Ready:
-      show_document_case(app, ui);
+      show_document_case(app, frame);
       break;
   }
 }

@@ -1,11 +1,11 @@
 #include "ui/document_case.h"
 
-#include <cstdlib>
-
 #include "app/paths.h"
 #include "app/replies.h"
-#include "app/selection_hooks.h"
+#include "app/selection.h"
+#include "platform/user_name.h"
 #include "text.h"
+#include "ui/frame_context.h"
 #include "ui/note_editor_open.h"
 #include "ui/page_layout.h"
 
@@ -21,15 +21,16 @@ struct Overloaded : F... {
 }  // namespace
 
 std::optional<std::string> new_note_author() {
-  const char* name = std::getenv("USERNAME");
-  if (name == nullptr || !is_valid_utf8(name)) return std::nullopt;
-  return std::string(name);
+  std::optional<std::string> name = user_name_variable();
+  if (!name || !is_valid_utf8(*name)) return std::nullopt;
+  return name;
 }
 
-void show_document_case(AppState& app, UiContext& ui) {
+void show_document_case(AppState& app, WindowFrame& frame) {
   DocumentTab* tab = app.active();
   if (tab == nullptr || !tab->load_state.is_ready()) return;
-  std::optional<PageAction> action = show_document_view(app.engine, *tab, app.tool, ui.cursor);
+  std::optional<PageAction> action = show_document_view(app.engine, *tab, app.tool, frame.cursor);
+  FrameContext ui(frame);
   if (action) carry_out_page_action(app, ui, std::move(*action));
 }
 

@@ -10,10 +10,11 @@
 #include <imgui.h>
 
 #include "app/dispatch.h"
+#include "app/navigation.h"
 #include "app/positions.h"
 #include "app/replies.h"
-#include "ui/frame_hooks.h"
-#include "ui/navigation.h"
+#include "app/updates.h"
+#include "ui/frame_context.h"
 #include "ui/shortcuts.h"
 
 namespace {
@@ -64,9 +65,11 @@ std::string window_title_for(const AppState& app) {
   return fmt::format("{}{} — Quillora", tab.dirty ? "• " : "", tab.title);
 }
 
-void update_frame(AppState& app, UiContext& ui) {
+void update_frame(AppState& app, WindowFrame& frame) {
+  FrameContext ui(frame);  // replies and actions reach the window through it
+
   // 1. The native window, once, for the printer dialog's owner.
-  if (!app.owner_window && ui.native_window) app.owner_window = *ui.native_window;
+  if (!app.owner_window && frame.native_window) app.owner_window = *frame.native_window;
 
   // 2, 3. What the workers sent.
   drain_engine_replies(app, ui);
@@ -74,7 +77,7 @@ void update_frame(AppState& app, UiContext& ui) {
 
   // 4, 5. Reading positions, and their file.
   app.remember_position(app.active_tab);
-  if (ui.close_requested) {
+  if (frame.close_requested) {
     for (std::uint64_t i = 0; i < app.tabs.size(); ++i) app.remember_position(i);
     app.positions.save();
   } else if (position_save_due(app.positions, std::chrono::steady_clock::now())) {
@@ -82,14 +85,14 @@ void update_frame(AppState& app, UiContext& ui) {
   }
 
   // 6. The close guard.
-  if (ui.close_requested && !app.exit_confirmed &&
+  if (frame.close_requested && !app.exit_confirmed &&
       std::any_of(app.tabs.begin(), app.tabs.end(), [](const DocumentTab& t) { return t.dirty; })) {
-    ui.send(viewport::CancelClose{});
+    frame.send(viewport::CancelClose{});
     app.pending_close = PendingClose{PendingClose::Kind::Exit, 0};
   }
 
   // 7. Dropped files.
-  open_dropped_files(app, ui.dropped_files);
+  open_dropped_files(app, frame.dropped_files);
 
   // 8. Per-frame flags: text focus as the previous frame left it.
   const bool typing = ImGui::GetIO().WantTextInput;
@@ -97,18 +100,18 @@ void update_frame(AppState& app, UiContext& ui) {
   const bool document_ready = active != nullptr && active->load_state.is_ready();
 
   // 9. Shortcuts.
-  std::vector<UiAction> shortcuts = keyboard_shortcuts(app, ui, typing, document_ready);
+  std::vector<UiAction> shortcuts = keyboard_shortcuts(app, frame, typing, document_ready);
   app.pending_actions.insert(app.pending_actions.end(), shortcuts.begin(), shortcuts.end());
 
   // 10. Pinch, else Ctrl+wheel.
-  apply_zoom_gesture(app, ui.pinch.value_or(ui.zoom_delta), document_ready);
+  apply_zoom_gesture(app, frame.pinch.value_or(frame.zoom_delta), document_ready);
 
   // 11. Copy and Select all, only outside text fields. The shell's Copy
   // command stays in the input for a focused field; without it Ctrl+C is
   // consumed whatever the focus. Ctrl+A is left to text fields.
-  const bool copy = ui.copy_command || read_copy_chord(ui.key_presses);
+  const bool copy = frame.copy_command || read_copy_chord(frame.key_presses);
   if (copy && document_ready && !typing) app.pending_actions.emplace_back(UiAction::Copy);
-  if (document_ready && !typing && read_select_all_chord(ui.key_presses))
+  if (document_ready && !typing && read_select_all_chord(frame.key_presses))
     app.pending_actions.emplace_back(UiAction::SelectAllOnPage);
 
   // 12-19. The menu bar, toolbar, update banner, tab bar, print progress,
@@ -127,7 +130,7 @@ void update_frame(AppState& app, UiContext& ui) {
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
-  show_central_panel(app, ui);
+  show_central_panel(app, frame);
   ImGui::End();
 
   // 21. Dialog windows come with their own layers.
@@ -141,6 +144,6 @@ void update_frame(AppState& app, UiContext& ui) {
   std::string title = window_title_for(app);
   if (title != app.window_title) {
     app.window_title = title;
-    ui.send(viewport::Title{std::move(title)});
+    frame.send(viewport::Title{std::move(title)});
   }
 }

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "app/ui_context.h"
+#include "platform/window_shell.h"
 
-void update_frame(AppState& app, UiContext& ui);
+void update_frame(AppState& app, WindowFrame& frame);
 
 // Steps of the frame that tests and panels use on their own.
 void open_dropped_files(AppState& app, const std::vector<std::string>& paths);
@@ -19,4 +19,4 @@ std::string window_title_for(const AppState& app);
 bool has_pdf_extension(const std::string& path);
 
 // The central area: engine failure, start page, spinner, open failure or the document.
-void show_central_panel(AppState& app, UiContext& ui);
+void show_central_panel(AppState& app, WindowFrame& frame);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+
+static_assert(std::is_same_v<ImTextureID, TextureId>, "textures are handed to Dear ImGui as they are");
 
 namespace {
 constexpr float kPlaceholderSize = 20.0f;

@@ -5,7 +5,7 @@
 
 #include <imgui_internal.h>
 
-#include "ui/navigation.h"
+#include "app/navigation.h"
 #include "ui/page_images.h"
 
 namespace {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "ui/frame_hooks.h"
-
 namespace {
 
 enum Modifiers : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
@@ -121,7 +119,6 @@ bool read_select_all_chord(std::vector<KeyPress>& presses) {
   return consume(presses, Chord{SDLK_a, kCtrl, When::Always, UiAction::SelectAllOnPage});
 }
 
-// The frame's shortcut step.
-std::vector<UiAction> keyboard_shortcuts(AppState& app, UiContext& ui, bool typing, bool document_ready) {
-  return read_shortcuts(ui.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
+std::vector<UiAction> keyboard_shortcuts(AppState& app, WindowFrame& frame, bool typing, bool document_ready) {
+  return read_shortcuts(frame.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
 }

@@ -22,3 +22,6 @@ std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const Short
 // Each consumes its presses; true when there was one.
 bool read_copy_chord(std::vector<KeyPress>& presses);
 bool read_select_all_chord(std::vector<KeyPress>& presses);
+
+// The frame's shortcut step: the chords of the frame's key presses.
+std::vector<UiAction> keyboard_shortcuts(AppState& app, WindowFrame& frame, bool typing, bool document_ready);

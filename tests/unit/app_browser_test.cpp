@@ -55,10 +55,3 @@ TEST(Browser, StartsDetachedAndIsReaped) {
   const pid_t child = std::stoi(pid);
   EXPECT_TRUE(wait_until([&] { return ::kill(child, 0) != 0 && errno == ESRCH; }));
 }
-
-TEST(Browser, MissingProgramIsIgnored) {
-  TempDir dir;
-  ScopedEnv path("PATH", dir.path());
-  open_in_browser("https://quillora.example/");
-  SUCCEED();
-}

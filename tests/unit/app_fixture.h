@@ -13,6 +13,7 @@
 #include "app/replies.h"
 #include "platform/fonts.h"
 #include "support/harness.h"
+#include "support/headless_ui.h"
 #include "support/pdf_writer.h"
 #include "ui/frame.h"
 
@@ -94,7 +95,7 @@ class AppFixture : public ::testing::Test {
   testing_support::TempDir dir_;
   testing_support::ScopedEnv local_, appdata_, display_, wayland_;
   CountingTextures textures_;
-  WindowFrame ui_;
+  HeadlessUi ui_;  // the window side of the app steps a test calls on their own
   Sender<UpdateMessage> update_sender_;
   Receiver<UpdateCheckRequest> update_receiver_;
   std::unique_ptr<AppState> app_;

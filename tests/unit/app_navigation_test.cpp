@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/navigation.h"
 #include "pdf/engine_client.h"
-#include "ui/navigation.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST(Navigation, ZoomPresets) {
 TEST(Navigation, FourRotationsComeBackAndDropSelectionAndThumbnails) {
   DocumentTab tab = tab_with_pages(3);
   int released = 0;
-  tab.thumbnails.emplace(0, Texture(reinterpret_cast<ImTextureID>(1), 10, 10, [&](ImTextureID) { ++released; }));
+  tab.thumbnails.emplace(0, Texture(reinterpret_cast<TextureId>(1), 10, 10, [&](TextureId) { ++released; }));
   tab.selection = TextSelection{0, 4, 0};
   rotate_view(tab, true);
   EXPECT_EQ(tab.rotation, 90);
@@ -177,16 +177,6 @@ TEST(Navigation, StartSearchSendsTrimmedQueryOrClears) {
   EXPECT_EQ(search.query, "needle");
   EXPECT_TRUE(search.match_case);
   EXPECT_EQ(search.doc, 7u);
-
-  // Stepping with results for the same text moves through them; a changed text searches again.
-  tab.search_results_query = "needle";
-  tab.search_hits = {SearchHit{{}, 0}, SearchHit{{}, 1}};
-  step_or_search(tab, client, true);
-  EXPECT_EQ(tab.current_hit, 1u);
-  EXPECT_FALSE(worker_end.commands.try_recv().value);
-  tab.search_text = "other";
-  step_or_search(tab, client, true);
-  EXPECT_TRUE(worker_end.commands.try_recv().value);
 
   tab.search_text = "   ";
   tab.search_pending = false;

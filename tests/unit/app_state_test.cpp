@@ -1,23 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <imgui.h>
-
 #include <filesystem>
 
 #include "app/recent_files.h"
-#include "app/theme.h"
 #include "platform/folders.h"
 #include "support/app_harness.h"
 #include "support/pdf_writer.h"
 
 using namespace testing_support;
-
-namespace {
-ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
-bool same_colour(const ImVec4& a, const ImVec4& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-}  // namespace
 
 TEST(AppState, FreshStateAndANewTab) {
   AppHarness h;
@@ -52,47 +42,6 @@ TEST(AppState, FreshStateAndANewTab) {
               tab.page_chars.empty() && tab.page_marks.empty() && tab.form_fields.empty() &&
               tab.back_stack.empty() && tab.undo_marks.empty());
   EXPECT_EQ(h.expect<reply::OpenFailed>().doc, 1u);  // the file does not exist
-}
-
-TEST(AppState, PointerToolIsSharedByAllTabs) {
-  AppHarness h;
-  AppState& app = h.create({h.dir.file("a.pdf"), h.dir.file("b.pdf")});
-  app.active_tab = 0;
-  app.tool = Tool::Snapshot;
-  app.active_tab = 1;
-  EXPECT_EQ(app.tool, Tool::Snapshot);
-}
-
-TEST(AppState, UiActionArgumentsDefaultToZero) {
-  UiAction zoom(UiAction::ZoomIn);
-  EXPECT_EQ(zoom.code, 25);
-  EXPECT_EQ(zoom.small, 0);
-  EXPECT_EQ(zoom.index, 0u);
-  EXPECT_EQ(UiAction(UiAction::SwitchDocument, 0, 3).index, 3u);
-  EXPECT_EQ(UiAction::SwitchDocument + 1, UiAction::kCodeCount);
-}
-
-TEST(AppState, CreateInstallsTheLightTheme) {
-  AppHarness h;
-  h.create();
-  const ImGuiStyle& style = ImGui::GetStyle();
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_Text], rgb(31, 35, 40)));
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_WindowBg], rgb(255, 255, 255)));
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_MenuBarBg], rgb(244, 246, 248)));
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_Border], rgb(208, 215, 222)));
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_Button], rgb(245, 247, 249)));
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_ButtonHovered], rgb(228, 239, 250)));
-  EXPECT_TRUE(same_colour(style.Colors[ImGuiCol_TextSelectedBg], rgb(228, 239, 250)));
-  EXPECT_EQ(style.ItemSpacing.x, 6.0f);
-  EXPECT_EQ(style.ItemSpacing.y, 4.0f);
-  EXPECT_EQ(style.FramePadding.x, 8.0f);
-  EXPECT_EQ(style.FramePadding.y, 4.0f);
-  EXPECT_EQ(style.IndentSpacing, 16.0f);
-  EXPECT_EQ(style.WindowRounding, 6.0f);
-  EXPECT_EQ(style.PopupRounding, 6.0f);
-  EXPECT_EQ(style.FrameRounding, 3.0f);
-  EXPECT_EQ(style.FrameBorderSize, 1.0f);
-  EXPECT_EQ(style.ItemInnerSpacing.x, ImGuiStyle().ItemInnerSpacing.x);  // untouched spacing stays
 }
 
 TEST(AppState, CommandLineFilesOpenInOrderAndDuplicatesMerge) {

@@ -62,6 +62,34 @@ TEST_F(DispatchTest, PageStepsZoomAndTabSwitching) {
   EXPECT_EQ(app_->active_tab, 0u);
 }
 
+// Next and Previous result step through hits that answer the find text as
+// it is now, and search again once it changed or before results came.
+TEST_F(DispatchTest, NextAndPreviousResultStepOrSearchAgain) {
+  DocumentTab& tab = open_ready(pdf("hits.pdf", 3));
+  tab.search_text = " page ";
+  run(UiAction::NextHit);  // no results yet: a search
+  EXPECT_TRUE(tab.search_pending);
+  ASSERT_TRUE(frames_until([&] { return !tab.search_pending; }));
+  ASSERT_EQ(tab.search_hits.size(), 3u);
+  EXPECT_EQ(tab.search_results_query, "page");
+  EXPECT_EQ(tab.current_hit, 0u);
+
+  run(UiAction::PreviousHit);  // wraps to the last hit, on the last page
+  EXPECT_EQ(tab.current_hit, 2u);
+  EXPECT_EQ(tab.scroll_request, (ScrollRequest{1, 2}));
+  run(UiAction::NextHit);
+  EXPECT_EQ(tab.current_hit, 0u);
+  EXPECT_FALSE(tab.search_pending);
+
+  tab.search_text = "Page 2";
+  run(UiAction::NextHit);
+  EXPECT_TRUE(tab.search_pending);
+  EXPECT_EQ(tab.current_hit, 0u);
+  ASSERT_TRUE(frames_until([&] { return !tab.search_pending; }));
+  ASSERT_EQ(tab.search_hits.size(), 1u);
+  EXPECT_EQ(tab.search_hits[0].page, 1);
+}
+
 TEST_F(DispatchTest, CloseAllClosesCleanTabsAndAsksAboutUnsavedOnes) {
   open_ready(pdf("a.pdf"));
   open_ready(pdf("b.pdf"));
@@ -128,7 +156,7 @@ TEST_F(DispatchTest, FlagsUpdateCheckCancelPrintAndWindowCommands) {
 
   run(UiAction::ToggleFullScreen);
   run(UiAction::Exit);
-  EXPECT_EQ(ui_.commands, (std::vector<ViewportCommand>{viewport::FullScreen{true}, viewport::Close{}}));
+  EXPECT_EQ(ui_.requests, (std::vector<HeadlessUi::Request>{HeadlessUi::Request::FullScreenOn, HeadlessUi::Request::Close}));
   run(UiAction::ToggleSidePanel);
   EXPECT_EQ(app_->side_panel, kSidePanelClosed);
   run(UiAction::ToggleSidePanel);
@@ -145,11 +173,32 @@ TEST_F(DispatchTest, DialogsThatCannotOpenDoNothing) {
   (void)tab;
 }
 
+// The command is read off the worker's end of the channel, as sent.
 TEST_F(DispatchTest, UndoTakesTheNewestMark) {
-  DocumentTab& tab = open_ready(pdf("u.pdf"));
-  run(UiAction::UndoMark);
-  EXPECT_EQ(app_->status_text, "Nothing to undo.");
-  tab.undo_marks = {{0, 1}, {0, 4}};
-  run(UiAction::UndoMark);
-  EXPECT_EQ(tab.undo_marks, (std::vector<std::pair<std::uint16_t, std::uint64_t>>{{0, 1}}));
+  auto [client, worker] = make_engine_link([] {});
+  auto [message_sender, message_receiver] = make_channel<UpdateMessage>();
+  auto [request_sender, request_receiver] = make_channel<UpdateCheckRequest>();
+  AppState app(std::move(client), std::move(message_receiver), std::move(request_sender));
+  app.open_document(dir_.file("a.pdf"));
+  app.open_document(dir_.file("b.pdf"));  // the active tab
+  while (worker.commands.try_recv().value) {
+  }
+
+  dispatch_action(app, ui_, UiAction::UndoMark);
+  EXPECT_EQ(app.status_text, "Nothing to undo.");
+  EXPECT_FALSE(worker.commands.try_recv().value);
+
+  app.tabs[0].undo_marks = {{5, 9}};
+  app.tabs[1].undo_marks = {{0, 1}, {3, 4}};
+  dispatch_action(app, ui_, UiAction::UndoMark);
+  EXPECT_EQ(app.tabs[1].undo_marks, (std::vector<std::pair<std::uint16_t, std::uint64_t>>{{0, 1}}));
+  EXPECT_EQ(app.tabs[0].undo_marks.size(), 1u);
+  std::optional<EngineCommand> sent = worker.commands.try_recv().value;
+  ASSERT_TRUE(sent && std::holds_alternative<cmd::DeleteMark>(*sent));
+  const auto& removed = std::get<cmd::DeleteMark>(*sent);
+  EXPECT_EQ(removed.page, 3);
+  EXPECT_EQ(removed.annot_index, 4u);
+  EXPECT_EQ(removed.doc, app.tabs[1].doc_id);
+  EXPECT_NE(removed.doc, app.tabs[0].doc_id);
+  EXPECT_FALSE(worker.commands.try_recv().value);  // one command, nothing more
 }

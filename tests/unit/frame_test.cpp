@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/navigation.h"
 #include "app_fixture.h"
 #include "ui/central_panel.h"
-#include "ui/navigation.h"
 
 using testing_support::write_file;
 

@@ -91,10 +91,10 @@ TEST_F(RepliesTest, SavedInPlaceClosesTheWindowOnceNothingIsUnsaved) {
 
   apply(reply::Saved{app_->tabs[0].path, std::nullopt, da, true});
   EXPECT_FALSE(app_->tabs[0].dirty);
-  EXPECT_TRUE(ui_.commands.empty());  // b is still saving
+  EXPECT_TRUE(ui_.requests.empty());  // b is still saving
   apply(reply::Saved{app_->tabs[1].path, std::nullopt, db, true});
   EXPECT_TRUE(app_->exit_confirmed);
-  EXPECT_EQ(ui_.commands, std::vector<ViewportCommand>{viewport::Close{}});
+  EXPECT_EQ(ui_.requests, std::vector<HeadlessUi::Request>{HeadlessUi::Request::Close});
   EXPECT_EQ(app_->status_text, "Saved: " + app_->tabs[1].path);
 
   // A copy leaves the tab's own flags alone.

@@ -1,5 +1,6 @@
 // The document view inside the whole frame, with the real engine worker and
 // real PDF files.
+#include "app/dispatch.h"
 #include "app_fixture.h"
 #include "ui/document_case.h"
 
@@ -45,6 +46,30 @@ TEST_F(DocumentViewFrameTest, VisiblePagesAreRequestedOnceWhileTheirImagesAreAwa
   EXPECT_TRUE(tab.chars_requested.empty());  // the hand tool needs no characters
 }
 
+// The pointer tool belongs to the application: chosen in one tab, it is the
+// tool of the page under the pointer in the next; choosing it clears only
+// the active tab's selection.
+TEST_F(DocumentViewFrameTest, OneToolServesEveryTab) {
+  open_ready(pdf("one.pdf"));
+  open_ready(pdf("two.pdf"));
+  ImGui::GetIO().MousePos = ImVec2(590, 300);  // over the first page
+  const auto cursor_settles_on = [&](PointerShape shape) {
+    for (int i = 0; i < 5; ++i)  // hovering is known from the frame before
+      if (frame().cursor == shape) return true;
+    return false;
+  };
+  EXPECT_TRUE(cursor_settles_on(PointerShape::Grab));
+
+  dispatch_action(*app_, ui_, {UiAction::SwitchDocument, 0, 0});
+  app_->tabs[0].selection = TextSelection{0, 3, 0};
+  app_->tabs[1].selection = TextSelection{1, 2, 0};
+  dispatch_action(*app_, ui_, {UiAction::SetTool, static_cast<std::uint8_t>(Tool::Snapshot)});
+  EXPECT_FALSE(app_->tabs[0].selection);
+  EXPECT_TRUE(app_->tabs[1].selection);
+  dispatch_action(*app_, ui_, {UiAction::SwitchDocument, 0, 1});
+  EXPECT_TRUE(cursor_settles_on(PointerShape::Crosshair));
+}
+
 TEST_F(DocumentViewFrameTest, PageActionsAreCarriedOutOnTheActiveTab) {
   DocumentTab& tab = open_ready(pdf("acts.pdf"));
   MarkRecord note;
@@ -77,18 +102,19 @@ TEST_F(DocumentViewFrameTest, PageActionsAreCarriedOutOnTheActiveTab) {
   EXPECT_EQ(app_->status_text, "Selected text copied to the clipboard.");
 }
 
-TEST_F(DocumentViewFrameTest, ANewNoteTakesItsAuthorFromUsername) {
+TEST_F(DocumentViewFrameTest, ANewNoteTakesItsAuthorFromUsernameElseUser) {
   open_ready(pdf("note.pdf"));
   struct Case {
-    std::optional<std::string> username;
+    std::optional<std::string> username, user;
     std::optional<std::string> author;
   };
-  for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{"", ""}, Case{"ana", "ana"},
-                        Case{"\xFF\xFE", std::nullopt}}) {
-    ScopedEnv user("USERNAME", c.username);
+  for (const Case& c : {Case{std::nullopt, std::nullopt, std::nullopt}, Case{std::nullopt, "ana", "ana"},
+                        Case{"budi", "ana", "budi"}, Case{"", "ana", ""}, Case{"\xFF\xFE", "ana", std::nullopt},
+                        Case{std::nullopt, "\xC3", std::nullopt}}) {
+    ScopedEnv username("USERNAME", c.username), user("USER", c.user);
     carry_out_page_action(*app_, ui_, PageAction{PageAction::AddNoteAt{10, 20, 1}});
     EXPECT_EQ(app_->note_editor.target, NoteEditor::Target::New);
-    EXPECT_EQ(app_->note_editor.author, c.author);
+    EXPECT_EQ(app_->note_editor.author, c.author) << c.username.value_or("-") << " / " << c.user.value_or("-");
     EXPECT_EQ(app_->note_editor.position, std::pair(10.0f, 20.0f));
     EXPECT_EQ(app_->note_editor.page, 1);
     EXPECT_TRUE(app_->note_editor.text.empty());

@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/replies.h"
 #include "platform/renderer.h"
+#include "ui/frame_context.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ class PageTextApp final : public WindowApp {
   void update(WindowFrame& frame) override {
     if (done_) return;
     done_ = true;
-    apply_engine_reply(app_, frame, reply::PageText{text_, 1, 0});
+    FrameContext ui(frame);
+    apply_engine_reply(app_, ui, reply::PageText{text_, 1, 0});
     std::printf("%s\n", app_.status_text.c_str());
     std::fflush(stdout);
   }
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     state = state * 1103515245u + 12345u;
     byte = static_cast<std::uint8_t>(state >> 24);
   }
-  WindowFrame ui;
+  WindowFrame frame;
+  FrameContext ui(frame);
   apply_engine_reply(app, ui, reply::Snapshot{std::move(image), 0});
   std::printf("%s\n", app.status_text.c_str());
   std::fflush(stdout);

@@ -1,4 +1,4 @@
-#include "ui/navigation.h"
+#include "app/navigation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
-#include "app/create_app.h"
+#include "create_app.h"
 
 #include "app/app_state.h"
 #include "ui/frame.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -18,5 +19,6 @@ class QuilloraApp final : public WindowApp {
 }  // namespace
 
 std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files) {
+  install_light_theme();  // the look is the toolkit's: the application object needs none of it
   return std::make_unique<QuilloraApp>(AppState::create(CreationContext{context.repaint}, files));
 }

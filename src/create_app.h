@@ -1,6 +1,7 @@
 #pragma once
-// The window shell's application creator: builds the application object with
-// the files named on the command line.
+// The window shell's application creator: the start-up glue that joins the
+// application object to the frame that draws it, with the files named on
+// the command line.
 #include <memory>
 #include <string>
 #include <vector>
