@@ -25,10 +25,10 @@
 namespace {
 
 // The bound function table of the library the current worker holds.
-const PdfiumApi* g_api = nullptr;
+std::atomic<const PdfiumApi*> g_api{nullptr};
 std::atomic<bool> g_engine_claimed{false};
 // The thread that loaded the engine: the only one that may call it.
-std::thread::id g_engine_thread;
+std::atomic<std::thread::id> g_engine_thread;
 
 // True when the open file holds exactly the image: same length, every byte.
 bool file_matches(int fd, std::span<const unsigned char> image) {
@@ -65,7 +65,7 @@ int open_matching(int folder, const std::string& name, std::span<const unsigned 
 std::string unique_suffix() {
   static std::atomic<unsigned> counter{0};
   std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, 0) != sizeof bits)
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits)
     bits = (std::uint64_t(::getpid()) << 32) ^ std::uint64_t(::time(nullptr)) ^ counter++;
   static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string out;
@@ -136,8 +136,10 @@ PreparedLibrary& PreparedLibrary::operator=(PreparedLibrary&& other) noexcept {
 
 const PdfiumApi& pdfium() {
   // One comparison guards the rule that only the worker calls the engine.
-  if (g_api == nullptr || std::this_thread::get_id() != g_engine_thread) std::terminate();
-  return *g_api;
+  const PdfiumApi* api = g_api.load(std::memory_order_relaxed);
+  if (api == nullptr || std::this_thread::get_id() != g_engine_thread.load(std::memory_order_relaxed))
+    std::terminate();
+  return *api;
 }
 
 std::string engine_library_folder() {
@@ -221,9 +223,9 @@ Result<const PdfiumApi*> load_engine_library(const PreparedLibrary& library) {
     for (auto& [key, earlier] : loaded) {
       if (earlier->handle == handle) {
         ::dlclose(handle);
-        g_api = &earlier->api;
         g_engine_thread = std::this_thread::get_id();
-        return g_api;
+        g_api = &earlier->api;
+        return &earlier->api;
       }
     }
     auto bound = std::make_unique<LoadedLibrary>();
@@ -239,9 +241,9 @@ Result<const PdfiumApi*> load_engine_library(const PreparedLibrary& library) {
     bound->api.FPDF_InitLibrary();
     found = loaded.emplace(std::make_pair(st.st_dev, st.st_ino), std::move(bound)).first;
   }
-  g_api = &found->second->api;
   g_engine_thread = std::this_thread::get_id();
-  return g_api;
+  g_api = &found->second->api;
+  return &found->second->api;
 }
 
 void release_engine_library() {

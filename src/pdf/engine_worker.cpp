@@ -205,8 +205,12 @@ void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const 
 void run_engine_worker(EngineWorkerStart start) {
   EngineWorker worker{{}, {}, std::move(start.replies), std::move(start.repaint), std::move(start.cancel_print)};
 
-  Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
-  Result<const PdfiumApi*> library = prepared ? load_engine_library(*prepared) : fail(prepared.error());
+  // The prepared file stays open only until it is loaded.
+  Result<const PdfiumApi*> library = []() -> Result<const PdfiumApi*> {
+    Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
+    if (!prepared) return fail(prepared.error());
+    return load_engine_library(*prepared);
+  }();
   if (!library) {
     worker.send_reply(reply::EngineFailed{library.error().to_string()});
     return;  // the receiver, sender and shared handles are released here
