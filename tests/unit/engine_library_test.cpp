@@ -249,7 +249,9 @@ TEST(EngineLibrary, CopiesStartingTogetherAllLoad) {
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFEXITED(status)) << "copy killed by signal " << WTERMSIG(status);
-      if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10 prepare, 11 load, 12 open the file, 13 load the document";
+      }
     }
     EXPECT_EQ(names_in(dir.file("local/Quillora")), kOnlyTheLibrary);
     const std::string written = read_file(dir.file("local/Quillora/libpdfium-7834.so"));
