@@ -11,7 +11,7 @@ packages=(
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev libstb-dev libx11-dev libxcursor-dev
   nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev libicu-dev
   libgtk-3-dev libcups2-dev libcairo2-dev libvulkan-dev glslang-tools
-  fonts-noto-core googletest libgtest-dev
+  libfontconfig-dev fonts-noto-core fonts-noto-cjk googletest libgtest-dev
   libgl1-mesa-dri libglx-mesa0 mesa-vulkan-drivers
 )
 if [ "${QUILLORA_SETUP_TESTS:-0}" = 1 ]; then

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/file_copies.h"
 #include "channel.h"
 #include "pdf/engine_client.h"
 #include "pdf/protocol.h"
@@ -338,6 +339,7 @@ struct AppState {
   std::optional<NativeWindow> owner_window;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> print_progress;  // (done, total)
   EngineClient engine;
+  FileCopies file_copies;  // plain copies of unchanged documents, off this thread
   std::optional<Texture> about_logo;
   Receiver<UpdateMessage> update_messages;
   Sender<UpdateCheckRequest> update_requests;
@@ -375,6 +377,10 @@ struct AppState {
   void open_document(Path path);
   void close_tab(std::uint64_t index);
   void save_document(DocId doc);
+  // Saves a copy of the document at the chosen path: refused onto the
+  // document's own file, through the engine with unsaved marks, otherwise a
+  // plain copy of its file.
+  void save_copy(DocId doc, const Path& to);
 
   // Reading positions (positions.cpp): records the tab's current view.
   void remember_position(std::uint64_t index);

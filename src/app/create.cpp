@@ -20,6 +20,7 @@ std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::
   auto app = std::make_unique<AppState>(std::move(*engine), std::move(message_receiver), std::move(request_sender));
   app->recent_files = std::move(recent);
   app->positions = std::move(positions);
+  app->file_copies.repaint = context.repaint;
 
   for (Path& path : files) app->open_document(std::move(path));
   return app;

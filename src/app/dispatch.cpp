@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/navigation.h"
 #include "app/paths.h"
@@ -30,12 +28,6 @@ constexpr Text kNoChanges{
     "Tidak ada perubahan untuk disimpan. Untuk menyimpan dengan nama lain: Simpan salinan (Ctrl+Shift+S)."};
 constexpr Text kNothingToUndo{"Nothing to undo.", "Tidak ada yang bisa dibatalkan."};
 constexpr Text kSelectedText{"Selected text", "Teks pilihan"};
-constexpr Text kSameFile{
-    "That is the same file — no copy was made. To write the marks into it, use Save (Ctrl+S).",
-    "Itu berkas yang sama — salinan tidak dibuat. Untuk menyimpan tanda ke dalamnya, pakai Simpan (Ctrl+S)."};
-constexpr Text kSavingCopy{"Saving a copy with the marks…", "Menyimpan salinan beserta tandanya…"};
-constexpr Text kCopySaved{"Copy saved: {}", "Salinan disimpan: {}"};
-constexpr Text kCopyFailed{"Could not save the copy: {}", "Gagal menyimpan salinan: {}"};
 
 // The folder part of a path; none when it has none.
 std::optional<std::string> parent_folder(const std::string& path) {
@@ -104,20 +96,7 @@ struct Dispatch {
     std::optional<std::string> chosen = choose_save_path(add_pdf_filter({kSaveCopyTitle.str(), t->title, {}}), parent_folder(t->path));
     if (!chosen) return;
     // The dialog is modal; the tab list cannot have changed meanwhile.
-    if (same_path(*chosen, t->path)) {
-      app.status_text = kSameFile.str();
-    } else if (t->dirty) {
-      app.engine.send_engine_command(cmd::Save{false, t->doc_id, *chosen});
-      app.status_text = kSavingCopy.str();
-    } else {
-      copy_unchanged(t->path, *chosen);
-    }
-  }
-
-  void copy_unchanged(const std::string& from, const std::string& to) {
-    std::error_code error;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-    app.status_text = error ? format_text(kCopyFailed, error.message()) : format_text(kCopySaved, path_to_text(to));
+    app.save_copy(t->doc_id, *chosen);
   }
 
   void undo_mark() {
@@ -209,16 +188,22 @@ struct Dispatch {
     }
   }
 
+  // Paging steps from a page still waiting for the layout, so several presses
+  // within one frame each move on instead of all landing on the same page.
+  static std::uint16_t paging_origin(const DocumentTab& t) {
+    return t.scroll_request.pending ? t.scroll_request.target : t.current_page;
+  }
+
   void previous_page() {
     if (DocumentTab* t = ready_tab()) {
-      const std::uint16_t step = page_step(*t);
-      request_scroll(*t, t->current_page > step ? static_cast<std::uint16_t>(t->current_page - step) : 0);
+      const std::uint16_t step = page_step(*t), from = paging_origin(*t);
+      request_scroll(*t, from > step ? static_cast<std::uint16_t>(from - step) : 0);
     }
   }
 
   void next_page() {
     if (DocumentTab* t = ready_tab()) {
-      const unsigned target = std::min<unsigned>(t->current_page + page_step(*t), last_page(*t));
+      const unsigned target = std::min<unsigned>(paging_origin(*t) + page_step(*t), last_page(*t));
       request_scroll(*t, static_cast<std::uint16_t>(target));
     }
   }

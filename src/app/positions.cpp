@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json_text.h"
 #include "app/paths.h"
 #include "platform/folders.h"
 #include "platform/whole_file.h"
@@ -154,7 +155,7 @@ std::uint64_t unix_seconds_now() {
 
 std::optional<std::unordered_map<std::string, Position>> parse_positions(std::string_view text) {
   // A byte-order mark is not JSON white space.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  if (text.starts_with("\xEF\xBB\xBF") || !json_nesting_within(text)) return std::nullopt;
   json root;
   PositionsSax sax(root);
   bool ok = false;
@@ -168,6 +169,9 @@ std::optional<std::unordered_map<std::string, Position>> parse_positions(std::st
   for (auto it = root.begin(); it != root.end(); ++it) {
     std::optional<Position> record = read_record(it.value());
     if (!record) return std::nullopt;
+    // A zoom past the float range reads as infinity: that record alone is
+    // left out, so it can never be written back and spoil the whole file.
+    if (!std::isfinite(record->zoom)) continue;
     entries.insert_or_assign(it.key(), std::move(*record));
   }
   return entries;
@@ -186,6 +190,7 @@ std::string format_positions(const std::unordered_map<std::string, Position>& en
   std::string out = "{";
   bool first = true;
   for (const auto& [key, p] : entries) {
+    if (!std::isfinite(p.zoom)) continue;  // JSON has no such number
     if (!first) out += ',';
     first = false;
     out += json(key).dump();

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json_text.h"
 #include "app/paths.h"
 #include "platform/folders.h"
 #include "platform/whole_file.h"
@@ -17,13 +16,14 @@ std::optional<std::string> recent_files_path() {
 }
 
 std::vector<Path> parse_recent_files(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) return {};  // a byte-order mark is not JSON
-  json root = json::parse(text.begin(), text.end(), nullptr, false);
-  if (root.is_discarded() || !root.is_array()) return {};
-  std::vector<Path> list;
-  list.reserve(root.size());
-  for (const json& entry : root) {
+  std::optional<json> root = parse_json_text(text);
+  if (!root || !root->is_array()) return {};
+  for (const json& entry : *root)
     if (!entry.is_string()) return {};
+  // Only the ten newest are kept: a longer list would be walked every frame.
+  std::vector<Path> list;
+  for (const json& entry : *root) {
+    if (list.size() == kMaxRecentFiles) break;
     list.push_back(entry.get<std::string>());
   }
   return list;

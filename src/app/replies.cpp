@@ -7,9 +7,19 @@
 #include "app/navigation.h"
 #include "app/paths.h"
 #include "app/positions.h"
+#include "platform/glyph_set.h"
 #include "platform/image_clipboard.h"
 
 namespace {
+
+// The side panel and the properties dialog show these texts: their
+// characters join the fonts before the first frame that draws them.
+void request_glyphs_of(const DocumentTab& tab) {
+  for (const OutlineEntry& entry : tab.outline) request_glyphs(entry.title);
+  for (const std::optional<std::string>* field :
+       {&tab.info.title, &tab.info.author, &tab.info.subject, &tab.info.creator, &tab.info.producer})
+    if (*field) request_glyphs(**field);
+}
 
 constexpr Text kFormNotice{"This PDF is a form: click a blue field to fill it in, then Ctrl+S saves it.",
                            "PDF ini formulir: klik kolom biru untuk mengisinya, lalu Ctrl+S menyimpannya."};
@@ -74,6 +84,7 @@ struct Apply {
       tab->page_sizes = std::move(r.page_sizes);
       tab->outline = std::move(r.outline);
       tab->info = std::move(r.info);
+      request_glyphs_of(*tab);
       tab->load_state = LoadState::ready();
       restored = restore_position(app, *tab);
     }

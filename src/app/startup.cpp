@@ -4,11 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json_text.h"
 #include "platform/folders.h"
 #include "platform/whole_file.h"
 #include "utf8.h"
@@ -46,12 +43,11 @@ std::optional<std::string> settings_path() {
 }
 
 std::optional<Language> language_from_settings(std::string_view text) {
-  // A byte-order mark makes the text something other than plain JSON here.
-  if (text.starts_with("\xEF\xBB\xBF") || !is_valid_utf8(text)) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  auto found = value.find("language");
-  if (found == value.end() || !found->is_string()) return std::nullopt;
+  if (!is_valid_utf8(text)) return std::nullopt;
+  std::optional<nlohmann::json> value = parse_json_text(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  auto found = value->find("language");
+  if (found == value->end() || !found->is_string()) return std::nullopt;
   return parse_language(found->get<std::string>());
 }
 

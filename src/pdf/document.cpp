@@ -41,12 +41,6 @@ Result<std::unique_ptr<DocumentFile>> DocumentFile::open(const std::string& path
   return file;
 }
 
-bool DocumentFile::is_same_file(const std::string& path) const {
-  struct stat mine {}, theirs {};
-  return ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
-         mine.st_ino == theirs.st_ino;
-}
-
 int DocumentFile::read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size) {
   auto* self = static_cast<DocumentFile*>(param);
   unsigned long done = 0;
@@ -142,11 +136,34 @@ struct MemoryWriter {
 static_assert(offsetof(MemoryWriter, header) == 0);
 }  // namespace
 
+std::string engine_save_failure() {
+  return Text{"PDFium could not save the document", "PDFium tidak dapat menyimpan dokumen"}.str();
+}
+
 Result<std::vector<unsigned char>> save_document_to_memory(FPDF_DOCUMENT document) {
   MemoryWriter writer;
-  if (!pdfium().FPDF_SaveAsCopy(document, &writer.header, 0))
-    return fail(Text{"PDFium could not save the document", "PDFium tidak dapat menyimpan dokumen"}.str());
+  if (!pdfium().FPDF_SaveAsCopy(document, &writer.header, 0)) return fail(engine_save_failure());
   return std::move(writer.bytes);
+}
+
+namespace {
+// A FPDF_FILEWRITE that streams into a file being replaced. It never throws
+// through the engine: a failed write answers 0, which ends the save.
+struct ReplacementWriter {
+  FPDF_FILEWRITE header{1, &ReplacementWriter::write_block};
+  FileReplacement* out = nullptr;
+
+  static int write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
+    return reinterpret_cast<ReplacementWriter*>(self)->out->write(data, size) ? 1 : 0;
+  }
+};
+static_assert(offsetof(ReplacementWriter, header) == 0);
+}  // namespace
+
+bool save_document_to_file(FPDF_DOCUMENT document, FileReplacement& out) {
+  ReplacementWriter writer;
+  writer.out = &out;
+  return pdfium().FPDF_SaveAsCopy(document, &writer.header, 0) != 0 && out.write_error() == 0;
 }
 
 std::uint16_t page_count(FPDF_DOCUMENT document) {

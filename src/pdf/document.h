@@ -10,6 +10,7 @@
 
 #include "error.h"
 #include "pdf/pdfium_handles.h"
+#include "platform/durable_file.h"
 
 // The open file the engine reads on demand through its block reader.
 class DocumentFile {
@@ -21,8 +22,6 @@ class DocumentFile {
   // The error is "<path>: <system error>".
   static Result<std::unique_ptr<DocumentFile>> open(const std::string& path);
   FPDF_FILEACCESS* access() { return &access_; }
-  // True when `path` names the very file this one reads (any spelling, links included).
-  bool is_same_file(const std::string& path) const;
 
  private:
   DocumentFile() = default;
@@ -56,8 +55,13 @@ std::expected<std::unique_ptr<OpenDocument>, LoadError> load_document(std::uniqu
 std::expected<std::unique_ptr<OpenDocument>, LoadError> load_document_from_memory(
     std::vector<unsigned char> bytes, const std::optional<std::string>& password);
 
+// The text of a save that the engine itself failed.
+std::string engine_save_failure();
 // Saves the whole document into memory (FPDF_SaveAsCopy, flags 0).
 Result<std::vector<unsigned char>> save_document_to_memory(FPDF_DOCUMENT document);
+// Saves the whole document into a file being replaced (FPDF_SaveAsCopy,
+// flags 0). False when the engine failed or a write did (out.write_error()).
+bool save_document_to_file(FPDF_DOCUMENT document, FileReplacement& out);
 
 // Pages of a document as 16-bit indices: a larger document shows its first
 // 65,535 pages.

@@ -7,6 +7,7 @@
 
 #include "pdf/handlers.h"
 #include "pdf/outline.h"
+#include "platform/durable_file.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -40,33 +41,6 @@ FormKind form_kind_of(const OpenDocument& open) {
   }
 }
 
-struct WriteOptions {
-  bool sync = false;                // flush to disk before closing
-  std::optional<mode_t> mode;       // permission bits the file takes
-  bool remove_on_failure = false;   // a partial file is removed
-};
-
-// Writes bytes to a file, created or truncated. 0 or an errno value.
-int write_bytes(const std::string& path, const std::vector<unsigned char>& bytes, WriteOptions options) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, options.mode.value_or(0666));
-  if (fd < 0) return errno;
-  const std::optional<mode_t>& mode = options.mode;
-  const bool sync = options.sync;
-  int err = 0;
-  if (mode && ::fchmod(fd, *mode) != 0) err = errno;
-  std::size_t offset = 0;
-  while (err == 0 && offset < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + offset, bytes.size() - offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) err = errno;
-    else offset += static_cast<std::size_t>(put);
-  }
-  if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0 && options.remove_on_failure) ::unlink(path.c_str());
-  return err;
-}
-
 // Opens and loads a file the way Open does; the error is its text.
 std::expected<std::unique_ptr<OpenDocument>, std::string> reopen(const std::string& path,
                                                                 const std::optional<std::string>& password) {
@@ -77,38 +51,32 @@ std::expected<std::unique_ptr<OpenDocument>, std::string> reopen(const std::stri
   return std::move(*loaded);
 }
 
+// What went wrong with the file, in the form the user sees: a copy names the
+// chosen path, an in-place save its temporary file, or (when the rename
+// failed) the document with the advice to save a copy.
+std::string file_failure(const cmd::Save& command, const ReplaceError& error) {
+  if (!command.in_place) return to_valid_utf8(command.path) + ": " + system_error_text(error.code);
+  if (error.step == ReplaceError::Step::Write)
+    return to_valid_utf8(error.temporary) + ": " + system_error_text(error.code);
+  return to_valid_utf8(command.path) + ": " + system_error_text(error.code) + ". " + kSaveAdvice.str();
+}
+
+// The engine writes straight into a new file beside the target, which
+// replaces the target only once it is whole and on disk. The held document
+// goes on reading its own file, which stays open even when a copy replaces
+// it under another spelling of its path.
 std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const cmd::Save& command) {
   const std::optional<std::string> password = worker.passwords[command.doc];
-  auto bytes = save_document_to_memory(open.handle());
-  if (!bytes) return bytes.error().to_string();
+  auto out = FileReplacement::begin(command.path);
+  if (!out) return file_failure(command, out.error());
+  if (!save_document_to_file(open.handle(), *out)) {
+    if (out->write_error() != 0)
+      return file_failure(command, {ReplaceError::Step::Write, out->write_error(), out->temporary()});
+    return engine_save_failure();
+  }
+  if (auto done = out->commit(); !done) return file_failure(command, done.error());
+  if (!command.in_place) return std::nullopt;
 
-  // A copy over the very file the document reads (another spelling of its
-  // path) must not truncate it under the engine: it goes through a
-  // temporary file and a rename, and the document keeps reading the old one.
-  const bool over_own_file = !command.in_place && open.file && open.file->is_same_file(command.path);
-  if (!command.in_place && !over_own_file) {
-    if (int err = write_bytes(command.path, *bytes, {}); err != 0)
-      return system_error(err).context(to_valid_utf8(command.path)).to_string();
-    return std::nullopt;
-  }
-
-  // In place: a temporary file beside the document, flushed to disk before it
-  // replaces the document, so a crash never leaves a truncated file. It keeps
-  // the permission bits of the file it replaces.
-  const std::string temporary = command.path + ".quillora-tmp";
-  std::optional<mode_t> mode;
-  if (struct stat st {}; ::stat(command.path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  if (int err = write_bytes(temporary, *bytes, {.sync = true, .mode = mode, .remove_on_failure = true}); err != 0) {
-    return system_error(err).context(to_valid_utf8(temporary)).to_string();
-  }
-  if (::rename(temporary.c_str(), command.path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temporary.c_str());
-    const std::string failure = to_valid_utf8(command.path) + ": " + system_error_text(err);
-    // Saving a copy instead is the advice only when the user saved in place.
-    return over_own_file ? failure : failure + ". " + kSaveAdvice.str();
-  }
-  if (over_own_file) return std::nullopt;
   auto reloaded = reopen(command.path, password);
   if (!reloaded) return reloaded.error();
   // The old document (and its file handle) is released here.

@@ -2,6 +2,13 @@
 // The interface fonts: Noto Sans Regular and Bold, rasterised by FreeType at
 // each size the program uses times the pixels per point, so text is crisp on
 // scaled screens. ImGui then draws them at their size in points.
+//
+// The atlas holds the fixed glyph set (platform/glyph_set.h) and the
+// characters that shown texts requested; those the embedded faces lack come
+// from installed faces that fontconfig picks. Requested characters go into the
+// default-size faces (regular and bold); the title face holds the fixed set.
+// Scripts are drawn glyph by glyph, left to right: no shaping and no
+// right-to-left ordering (the toolkit has neither).
 #include <imgui.h>
 
 inline constexpr float kDefaultFontSize = 15.0f;
@@ -13,7 +20,15 @@ struct UiFonts {
   ImFont* title = nullptr;    // the start page title: kTitleFontSize, bold
 };
 
-// Adds the fonts to the current context's atlas and sets the global scale.
+// Builds the atlas of the current context and sets the global scale.
 // Works without a renderer (the atlas is built on the CPU).
 void build_fonts(float pixels_per_point);
 const UiFonts& ui_fonts();
+
+// Between frames (before ImGui::NewFrame): rebuilds the atlas when requests
+// brought characters it lacks, and clears its texture id so the renderer
+// uploads it again. Inside a frame it does nothing: the frame's draw lists
+// point into the atlas. True when it rebuilt.
+bool refresh_fonts();
+// Requests wait for the next refresh.
+bool fonts_outdated();

@@ -40,7 +40,12 @@ class OpenGLRenderer final : public Renderer {
   }
 
   void new_frame() override {
-    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplOpenGL3_NewFrame();  // makes the device objects, the atlas texture among them, the first time
+    // A rebuilt atlas comes with its texture id cleared: upload it again.
+    if (ImGui::GetIO().Fonts->TexID == nullptr) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui_ImplSDL2_NewFrame();
   }
 

@@ -290,6 +290,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     frame.pixels_per_point = scale;
     frame.textures = &renderer;
 
+    // Characters the last frame's texts asked for join the atlas here,
+    // between frames, before the renderer looks at its texture.
+    refresh_fonts();
     renderer.new_frame();
     // The back end reads the pointer from SDL's global state, which on X11
     // can lag behind (and stops during a button's capture); the window's own
@@ -298,6 +301,8 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     apply_scale(scale);
     ImGui::NewFrame();
     session.app->update(frame);
+    // Texts of this frame brought characters the atlas lacks: the next frame has them.
+    if (fonts_outdated()) frames_left = std::max(frames_left, 1);
     const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
     ImGui::Render();
     renderer.render(ImGui::GetDrawData());

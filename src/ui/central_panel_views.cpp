@@ -5,6 +5,7 @@
 
 #include "app/paths.h"
 #include "platform/fonts.h"
+#include "platform/glyph_set.h"
 #include "text.h"
 #include "ui/central_panel.h"
 
@@ -14,6 +15,7 @@ constexpr ImU32 rgb(int r, int g, int b) { return IM_COL32(r, g, b, 255); }
 
 // Centres a block of text lines in the available area.
 void centred_text(const std::string& text, ImU32 colour) {
+  request_glyphs(text);  // names and system messages in any script
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float wrap = std::max(100.0f, avail.x - 40.0f);
   const ImVec2 size = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap);
@@ -90,6 +92,8 @@ std::optional<std::size_t> show_start_page(const std::vector<std::string>& recen
   std::optional<std::size_t> clicked;
   for (std::size_t i = 0; i < recent_files.size(); ++i) {
     const std::string name = path_to_text(file_name_of(recent_files[i]));
+    const std::string whole = path_to_text(recent_files[i]);
+    request_glyphs(whole);  // the name and its tooltip, in any script
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 size = ImGui::CalcTextSize(name.c_str());
     const float avail = ImGui::GetContentRegionAvail().x;
@@ -107,7 +111,7 @@ std::optional<std::size_t> show_start_page(const std::vector<std::string>& recen
       ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + size.y), ImVec2(at.x + size.x, at.y + size.y),
                                           ImGui::GetColorU32(ImGuiCol_Text));
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      ImGui::SetTooltip("%s", path_to_text(recent_files[i]).c_str());
+      ImGui::SetTooltip("%s", whole.c_str());
     }
     ImGui::PopStyleColor(3);
     ImGui::PopID();

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/dispatch.h"
+#include "app/file_copies.h"
 #include "app/navigation.h"
 #include "app/positions.h"
 #include "app/replies.h"
@@ -74,6 +75,7 @@ void update_frame(AppState& app, WindowFrame& frame) {
   // 2, 3. What the workers sent.
   drain_engine_replies(app, ui);
   drain_update_messages(app);
+  drain_file_copies(app);
 
   // 4, 5. Reading positions, and their file.
   app.remember_position(app.active_tab);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -93,6 +94,26 @@ TEST(Positions, ReadingAcceptsAndRefuses) {
   }
   auto entries = parse_positions(R"({"/a":[2,1.5,"zoom","facing",9]})");
   EXPECT_EQ(entries->at("/a"), (Position{2, 1.5f, "zoom", "facing", 9}));
+
+  // Nesting deeper than any file of ours refuses the file; no stack is spent on it.
+  EXPECT_FALSE(parse_positions("{\"/a\":" + r + ",\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"));
+}
+
+TEST(Positions, AZoomBeyondTheFloatRangeDropsItsRecordAloneAndIsNeverWritten) {
+  const std::string r = kRecord;
+  auto entries = parse_positions(R"({"/big":{"page":1,"zoom":1e39,"fit":"zoom","layout":"single","at":5},"/a":)" +
+                                 r + "}");
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(entries->size(), 1u);
+  EXPECT_TRUE(entries->contains("/a"));
+
+  // A view that is somehow not finite is left out of the file, which then reads back whole.
+  std::unordered_map<std::string, Position> store = *entries;
+  store["/nan"] = Position{1, std::nanf(""), "zoom", "single", 6};
+  store["/inf"] = Position{1, HUGE_VALF, "zoom", "single", 7};
+  auto again = parse_positions(format_positions(store));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *entries);
 }
 
 TEST(Positions, SaveKeepsTheNewestThreeHundred) {
@@ -176,6 +197,20 @@ TEST(Positions, OtherCasePathFindsTheSameRecordAcrossRuns) {
     EXPECT_EQ(again.positions.entries.at(position_key(other_case)).layout, "single");
     EXPECT_FALSE(again.positions.dirty);
   }
+}
+
+TEST(Positions, AHugeFileIsNotReadAndNotReplaced) {
+  AppHarness h;
+  create_folders(h.dir.file("roaming/Quillora"));
+  const std::string file = h.settings_file("posisi.json");
+  // Valid JSON: white space after the object.
+  write_file(file, std::string("{\"/a\":") + kRecord + "}" + std::string(50u << 20, ' '));
+  const std::string path = testpdf::write(h.dir.file("a.pdf"), testpdf::numbered_pages(2));
+  AppState& app = app_with_ready_tab(h, path);
+  EXPECT_TRUE(app.positions.entries.empty());
+  app.tabs[0].current_page = 1;
+  app.close_tab(0);
+  EXPECT_GT(std::filesystem::file_size(file), 50u << 20) << "a file we refused to read is not ours to replace";
 }
 
 TEST(Positions, UnreadableFileStartsEmptyWithoutASettingsFolderNothingIsWritten) {

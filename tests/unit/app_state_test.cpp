@@ -62,17 +62,17 @@ TEST(AppState, CommandLineFilesOpenInOrderAndDuplicatesMerge) {
   EXPECT_EQ(single.active_tab, 0u);
 }
 
-TEST(AppState, RecentFilesAsReadUntilANewFileOpens) {
+TEST(AppState, RecentFilesAreCutToTheTenNewestWhenRead) {
   AppHarness h;
   create_folders(h.dir.file("roaming/Quillora"));
   std::vector<Path> twelve;
   for (int i = 0; i < 11; ++i) twelve.push_back("/old/" + std::to_string(i) + ".pdf");
-  twelve.push_back(twelve[0]);  // duplicates stay as read
+  twelve.insert(twelve.begin() + 5, twelve[0]);  // duplicates stay as read
   ASSERT_EQ(twelve.size(), 12u);
   write_file(h.settings_file("terakhir.json"), *format_recent_files(twelve));
   {
     AppState& app = h.create();
-    EXPECT_EQ(app.recent_files, twelve);
+    EXPECT_EQ(app.recent_files, std::vector<Path>(twelve.begin(), twelve.begin() + 10));
     app.open_document(h.dir.file("new.pdf"));
     ASSERT_EQ(app.recent_files.size(), 10u);
     EXPECT_EQ(app.recent_files[0], h.dir.file("new.pdf"));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/file_filter.h"
 #include "app/paths.h"
 #include "app/recent_files.h"
+#include "app_fixture.h"
 #include "support/app_harness.h"
 #include "support/pdf_writer.h"
 
@@ -51,6 +54,24 @@ TEST(RecentFiles, FileFormAndReading) {
   EXPECT_TRUE(parse_recent_files("[\"a\"] x").empty());
   EXPECT_TRUE(parse_recent_files("\xEF\xBB\xBF[\"a\"]").empty());
   EXPECT_TRUE(parse_recent_files("[\"\xff\"]").empty());
+  EXPECT_TRUE(parse_recent_files("[\"a\", " + std::string(100000, '[') + std::string(100000, ']') + "]").empty());
+
+  // A long list is cut to its ten newest as it is read.
+  std::string many = "[";
+  for (int i = 0; i < 100000; ++i) many += (i ? ",\"/f" : "\"/f") + std::to_string(i) + ".pdf\"";
+  const std::vector<Path> ten = parse_recent_files(many + "]");
+  ASSERT_EQ(ten.size(), 10u);
+  EXPECT_EQ(ten.front(), "/f0.pdf");
+  EXPECT_EQ(ten.back(), "/f9.pdf");
+}
+
+TEST(RecentFiles, AFileThatIsNotOursToReadIsNotReplaced) {
+  AppHarness h;
+  std::filesystem::create_directories(h.dir.file("roaming/Quillora"));
+  std::filesystem::create_symlink("/dev/zero", h.settings_file("terakhir.json"));
+  AppState& app = h.create({h.dir.file("a.pdf")});
+  EXPECT_EQ(app.recent_files, (std::vector<Path>{h.dir.file("a.pdf")}));
+  EXPECT_EQ(std::filesystem::read_symlink(h.settings_file("terakhir.json")), "/dev/zero");
 }
 
 TEST(RecentFiles, ForgetAndAdd) {
@@ -196,4 +217,70 @@ TEST(Tabs, InvalidUtf8PathOpensButTheListIsNotWritten) {
   EXPECT_EQ(app.tabs.back().title, "bad\uFFFD.pdf");
   EXPECT_EQ(app.recent_files.size(), 2u);
   EXPECT_EQ(read_file(h.settings_file("terakhir.json")), before);
+}
+
+class SaveCopyTest : public AppFixture {
+ protected:
+  bool status_starts_with(const std::string& prefix) {
+    return frames_until([&] { return app_->status_text.starts_with(prefix); });
+  }
+};
+
+TEST_F(SaveCopyTest, TheDocumentsOwnFileIsKnownByIdentityNotBySpelling) {
+  const std::string path = pdf("own.pdf");
+  std::filesystem::create_directory(dir_.file("sub"));
+  std::filesystem::create_symlink("own.pdf", dir_.file("alias.pdf"));
+  DocumentTab& tab = open_ready(dir_.file("alias.pdf"));  // opened through the link
+  const std::string original = read_file(path);
+  const std::filesystem::path old_folder = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  for (const std::string& same : {path, dir_.file("sub/../own.pdf"), dir_.file("alias.pdf"), std::string("own.pdf"),
+                                  dir_.file("/own.pdf")}) {
+    app_->status_text.clear();
+    app_->save_copy(tab.doc_id, same);
+    EXPECT_EQ(app_->status_text,
+              "That is the same file — no copy was made. To write the marks into it, use Save (Ctrl+S).")
+        << same;
+  }
+  std::filesystem::current_path(old_folder);
+  EXPECT_EQ(read_file(path), original);
+
+  // Another letter case is another file here.
+  app_->save_copy(tab.doc_id, dir_.file("OWN.pdf"));
+  EXPECT_TRUE(status_starts_with("Copy saved: ")) << app_->status_text;
+  EXPECT_EQ(read_file(dir_.file("OWN.pdf")), original);
+}
+
+TEST_F(SaveCopyTest, AnUnchangedDocumentIsCopiedAsAFileAndReportedInALaterFrame) {
+  const std::string path = pdf("doc.pdf");
+  ::chmod(path.c_str(), 0640);
+  DocumentTab& tab = open_ready(path);
+  const std::string original = read_file(path);
+
+  // Over an existing file: replaced whole, with the document's permission bits.
+  const std::string target = dir_.file("target.pdf");
+  write_file(target, "an older copy");
+  app_->save_copy(tab.doc_id, target);
+  ASSERT_TRUE(status_starts_with("Copy saved: ")) << app_->status_text;
+  EXPECT_EQ(app_->status_text, "Copy saved: " + target);
+  EXPECT_EQ(read_file(target), original);
+  struct stat st {};
+  ::stat(target.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  set_language(Language::Indonesian);
+  app_->save_copy(tab.doc_id, dir_.file("no/such/folder/x.pdf"));
+  EXPECT_TRUE(status_starts_with("Gagal menyimpan salinan: ")) << app_->status_text;
+  EXPECT_EQ(app_->status_text, "Gagal menyimpan salinan: No such file or directory");
+  set_language(Language::English);
+
+  // With unsaved marks the engine writes the copy; the tab stays unsaved.
+  tab.dirty = true;
+  const std::string marked = dir_.file("marked.pdf");
+  app_->save_copy(tab.doc_id, marked);
+  EXPECT_EQ(app_->status_text, "Saving a copy with the marks…");
+  EXPECT_TRUE(frames_until([&] { return std::filesystem::exists(marked); }));
+  EXPECT_TRUE(app_->tabs[0].dirty);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".quillora-"), std::string::npos) << entry.path();
 }

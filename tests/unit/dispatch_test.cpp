@@ -42,10 +42,21 @@ TEST_F(DispatchTest, PageStepsZoomAndTabSwitching) {
   first.current_page = 1;
   run(UiAction::PreviousPage);
   EXPECT_EQ(first.scroll_request, (ScrollRequest{1, 0}));
+  first.scroll_request = {};  // the layout took it
   first.current_page = 3;
   run(UiAction::NextPage);
   EXPECT_EQ(first.scroll_request, (ScrollRequest{1, 3}));
   EXPECT_TRUE(first.back_stack.empty());
+  // Presses that come before the layout took the request each move on.
+  first.layout = PageLayout::Single;
+  first.current_page = 0;
+  first.scroll_request = {};
+  run(UiAction::NextPage);
+  run(UiAction::NextPage);
+  EXPECT_EQ(first.scroll_request, (ScrollRequest{1, 2}));
+  run(UiAction::PreviousPage);
+  EXPECT_EQ(first.scroll_request, (ScrollRequest{1, 1}));
+  first.scroll_request = {};
 
   first.zoom = 1.002f;
   first.fit = FitMode::Width;

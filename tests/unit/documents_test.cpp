@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -37,6 +39,36 @@ int deleted_open_files() {
   }
   return count;
 }
+
+// Temporary files of a save left anywhere under the folder.
+std::vector<std::string> leftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".quillora-") != std::string::npos && !entry.is_symlink()) found.push_back(name);
+  }
+  return found;
+}
+
+// Writes that would make a file bigger than the limit fail with EFBIG, as
+// they fail with ENOSPC on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+
+ private:
+  void (*old_signal_)(int);
+  rlimit old_{};
+};
 
 mode_t mode_of(const std::string& path) {
   struct stat st {};
@@ -189,10 +221,15 @@ TEST(Documents, OutlineIsCutBelowDepth32AndAt5000Entries) {
   EXPECT_EQ(opened.outline[4999].title, "c2499");
 }
 
-TEST(Documents, SaveInPlaceWritesReloadsAndKeepsPermissions) {
+TEST(Documents, SaveInPlaceWritesReloadsAndKeepsOwnerAndPermissions) {
   Worker worker;
   const std::string path = testpdf::write(worker.dir.file("private.pdf"), testpdf::numbered_pages(2));
-  ::chmod(path.c_str(), 0600);
+  ::chmod(path.c_str(), 0640);
+  // Only a privileged process can keep another user's ownership.
+  const bool privileged = ::geteuid() == 0;
+  if (privileged) {
+    ASSERT_EQ(::chown(path.c_str(), 1234, 4321), 0);
+  }
   worker.open(1, path);
   const int deleted_before = deleted_open_files();
 
@@ -200,24 +237,79 @@ TEST(Documents, SaveInPlaceWritesReloadsAndKeepsPermissions) {
   auto saved = worker.expect<reply::Saved>();
   EXPECT_EQ(saved.error, std::nullopt);
   EXPECT_TRUE(saved.in_place);
-  EXPECT_FALSE(std::filesystem::exists(path + ".quillora-tmp"));
-  EXPECT_EQ(mode_of(path), 0600u) << "a private document stays private";
+  EXPECT_EQ(leftovers(worker.dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(mode_of(path), 0640u) << "a private document stays private";
+  if (privileged) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 4321u);
+  }
   EXPECT_TRUE(read_file(path).starts_with("%PDF"));
   // The document now reads the new file: the replaced file is no longer held open.
   EXPECT_EQ(deleted_open_files(), deleted_before);
 
-  // Save a copy leaves the held document as it was.
+  // Save a copy leaves the held document as it was; a new copy has the
+  // default mode of a new file.
   const std::string copy = worker.dir.file("copy.pdf");
   worker.send(cmd::Save{false, 1, copy});
   saved = worker.expect<reply::Saved>();
   EXPECT_EQ(saved.error, std::nullopt);
   EXPECT_FALSE(saved.in_place);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(mode_of(copy), 0666u & ~mask);
   EXPECT_EQ(worker.open(2, copy).page_sizes.size(), 2u);
 }
 
-TEST(Documents, SaveFailuresLeaveTheDocumentHeld) {
+TEST(Documents, SaveThroughALinkWritesTheFileItNamesAndFollowsNoPlantedLink) {
   Worker worker;
-  const std::string path = testpdf::write(worker.dir.file("a.pdf"), testpdf::numbered_pages(1));
+  std::filesystem::create_directory(worker.dir.file("real"));
+  const std::string real = testpdf::write(worker.dir.file("real/doc.pdf"), testpdf::numbered_pages(2));
+  const std::string original = read_file(real);
+  const std::string link = worker.dir.file("doc.pdf");
+  std::filesystem::create_symlink("real/doc.pdf", link);
+  // Links at the fixed temporary names an earlier build used, pointing at a
+  // file the user cares about.
+  const std::string victim = worker.dir.file("victim.txt");
+  write_file(victim, "keep me");
+  ::chmod(victim.c_str(), 0600);
+  std::filesystem::create_symlink(victim, link + ".quillora-tmp");
+  std::filesystem::create_symlink(victim, real + ".quillora-tmp");
+
+  worker.open(1, link);
+  worker.send(cmd::Save{true, 1, link});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+  EXPECT_NE(read_file(real), original) << "the file it names holds the saved document";
+  EXPECT_EQ(read_file(victim), "keep me");
+  EXPECT_EQ(mode_of(victim), 0600u);
+  EXPECT_TRUE(std::filesystem::is_symlink(link + ".quillora-tmp"));
+  EXPECT_TRUE(std::filesystem::is_symlink(real + ".quillora-tmp"));
+
+  // A copy onto a link replaces the file it names, too.
+  const std::string target = testpdf::write(worker.dir.file("real/target.pdf"), testpdf::numbered_pages(5));
+  std::filesystem::create_symlink(target, worker.dir.file("target-link.pdf"));
+  worker.send(cmd::Save{false, 1, worker.dir.file("target-link.pdf")});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(worker.dir.file("target-link.pdf")));
+  EXPECT_EQ(worker.open(2, target).page_sizes.size(), 2u);
+
+  // A file with a second hard link is replaced as a new file under the name
+  // saved: the other name keeps the old content.
+  const std::string twin = worker.dir.file("twin.pdf");
+  std::filesystem::create_hard_link(real, twin);
+  const std::string before = read_file(real);
+  worker.send(cmd::Save{true, 1, link});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  EXPECT_EQ(read_file(twin), before);
+  EXPECT_EQ(std::filesystem::hard_link_count(real), 1u);
+}
+
+TEST(Documents, SaveFailuresLeaveTheDocumentHeldAndTheOldFile) {
+  Worker worker;
+  const std::string path = testpdf::write(worker.dir.file("a.pdf"), testpdf::numbered_pages(3));
+  const std::string original = read_file(path);
   worker.open(1, path);
 
   // A copy into a folder that does not exist.
@@ -227,28 +319,37 @@ TEST(Documents, SaveFailuresLeaveTheDocumentHeld) {
   worker.send(cmd::Save{false, 1, worker.dir.file("no\xff/copy.pdf")});
   EXPECT_EQ(worker.expect<reply::Saved>().error, worker.dir.file("no\uFFFD/copy.pdf") + ": No such file or directory");
 
-  // The temporary file cannot be written (a folder stands in its place).
-  std::filesystem::create_directory(path + ".quillora-tmp");
-  worker.send(cmd::Save{true, 1, path});
-  EXPECT_EQ(worker.expect<reply::Saved>().error, path + ".quillora-tmp: Is a directory");
-  EXPECT_TRUE(std::filesystem::is_directory(path + ".quillora-tmp")) << "nothing else happens";
-  std::filesystem::remove(path + ".quillora-tmp");
+  // The disk fills up while the engine writes (a file-size limit makes every
+  // write past 100 bytes fail): the old files stay whole, no temporary stays.
+  const std::string old_copy = worker.dir.file("copy.pdf");
+  write_file(old_copy, "the previous copy");
+  {
+    FileSizeLimit full(100);
+    worker.send(cmd::Save{true, 1, path});
+    const std::string error = worker.expect<reply::Saved>().error.value_or("");
+    EXPECT_TRUE(error.starts_with(path + ".quillora-") && error.ends_with(": File too large")) << error;
+    worker.send(cmd::Save{false, 1, old_copy});
+    EXPECT_EQ(worker.expect<reply::Saved>().error, old_copy + ": File too large");
+  }
+  EXPECT_EQ(read_file(path), original);
+  EXPECT_EQ(read_file(old_copy), "the previous copy");
+  EXPECT_EQ(leftovers(worker.dir.path()), std::vector<std::string>{});
 
   // The rename over the document fails (a folder now stands at its path).
-  const std::string original = read_file(path);
   const std::string moved = worker.dir.file("moved.pdf");
   std::filesystem::rename(path, moved);
   std::filesystem::create_directories(path + "/inside");
   worker.send(cmd::Save{true, 1, path});
   EXPECT_EQ(worker.expect<reply::Saved>().error,
             path + ": Is a directory. Is it open in another program, or read-only? Save a copy instead (Ctrl+Shift+S).");
-  EXPECT_FALSE(std::filesystem::exists(path + ".quillora-tmp"));
+  EXPECT_EQ(leftovers(worker.dir.path()), std::vector<std::string>{});
   EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
   EXPECT_EQ(read_file(moved), original);
 
   // Still held and unchanged: a copy works.
-  worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
+  worker.send(cmd::Save{false, 1, old_copy});
   EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  EXPECT_EQ(worker.open(2, old_copy).page_sizes.size(), 3u);
 }
 
 TEST(Documents, CopyOverItsOwnFileByAnotherSpellingKeepsTheDocumentReadable) {
@@ -258,7 +359,7 @@ TEST(Documents, CopyOverItsOwnFileByAnotherSpellingKeepsTheDocumentReadable) {
   worker.open(1, path);
   worker.send(cmd::Save{false, 1, worker.dir.file("sub/../a.pdf")});
   EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists(path + ".quillora-tmp"));
+  EXPECT_EQ(leftovers(worker.dir.path()), std::vector<std::string>{});
   EXPECT_EQ(worker.open(2, path).page_sizes.size(), 3u) << "the file on disk is whole";
   // The held document still reads a whole file: saving it again works.
   worker.send(cmd::Save{false, 1, worker.dir.file("again.pdf")});

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +104,56 @@ TEST(LanguageSources, ChooseLanguageFallsThroughAnUnusableSettingsFile) {
   EXPECT_EQ(choose_language(), Language::English);
   write_file(*settings_path(), R"({"language": ["en"]})");
   EXPECT_EQ(choose_language(), Language::Indonesian);
+
+  // Files that are not ours to read count as missing, and none of them
+  // holds up the start: a FIFO with no writer, an endless device, a huge
+  // file, a tree nested past any file of ours.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> refused = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"50 MB", [](const std::string& p) { write_file(p, R"({"language": "en"})" + std::string(50u << 20, ' ')); }},
+      {"deep", [&](const std::string& p) { write_file(p, R"({"language": "en", "x": )" + deep + "}"); }},
+  };
+  for (const auto& [name, make] : refused) {
+    std::filesystem::remove(*settings_path());
+    make(*settings_path());
+    EXPECT_EQ(choose_language(), Language::Indonesian) << name;
+  }
+}
+
+TEST(LanguageSources, SettingTheLanguageWritesALinksTargetAndLeavesRefusedFilesAlone) {
+  TempDir dir;
+  const std::string path = dir.file("settings.json");
+  // A link to the real file: the file is rewritten, the link stays.
+  std::filesystem::create_directory(dir.file("dotfiles"));
+  write_file(dir.file("dotfiles/settings.json"), R"({"z": 1})");
+  std::filesystem::create_symlink("dotfiles/settings.json", path);
+  // A link at the fixed temporary name an earlier build used is not followed.
+  write_file(dir.file("victim"), "keep me");
+  std::filesystem::create_symlink(dir.file("victim"), path + ".tmp");
+  save_language_setting(path, Language::Indonesian);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(read_file(dir.file("dotfiles/settings.json")), "{\n  \"language\": \"id\",\n  \"z\": 1\n}");
+  EXPECT_EQ(read_file(dir.file("victim")), "keep me");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".quillora-"), std::string::npos) << entry.path();
+
+  // Nested 100,000 levels deep: not an object, so a fresh one replaces it.
+  std::filesystem::remove(path);
+  write_file(path, "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+  save_language_setting(path, Language::English);
+  EXPECT_EQ(read_file(path), "{\n  \"language\": \"en\"\n}");
+
+  // A FIFO or a link to a device is neither read nor replaced.
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  save_language_setting(path, Language::English);
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+  save_language_setting(path, Language::English);
+  EXPECT_EQ(std::filesystem::read_symlink(path), "/dev/zero");
 }
 
 TEST(Startup, RendererListNamesOneRendererOnlyForAnExactValue) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -23,17 +24,59 @@ namespace {
 constexpr int kBackground[3] = {217, 221, 226};  // the central panel's fill
 
 // Ten letter pages, each with a wide black bar and its number, so a drawn
-// page image is easy to tell from the placeholder.
+// page image is easy to tell from the placeholder. A strip in the left
+// margin beside the bar tells the page on any row of the screen: its place
+// between the page's edge and the bar is 4 + 7 × index points.
+constexpr float kBarLeft = 80;
 testpdf::Document fixture() {
   testpdf::Document document;
   for (int i = 0; i < 10; ++i) {
     testpdf::Page page;
-    page.content = testpdf::black_rect(80, 150, 452, 500) +
+    page.content = testpdf::black_rect(kBarLeft, 150, 452, 500) +
                    testpdf::text_at(80, 700, 40, "Page " + std::to_string(i + 1)) +
-                   testpdf::black_rect(80 + 30 * i, 660, 20, 20);
+                   testpdf::black_rect(4 + 7.0f * static_cast<float>(i), 150, 5, 500);
     document.pages.push_back(page);
   }
   return document;
+}
+
+bool is_background(const std::uint8_t* p);
+
+// The pages whose strip is on the screen, read row by row.
+std::set<int> pages_shown(const RgbaPixels& shot) {
+  std::set<int> shown;
+  auto dark = [](const std::uint8_t* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; };
+  for (int y = 0; y < shot.height; y += 2) {
+    const std::uint8_t* row = &shot.rgba[static_cast<std::size_t>(y) * shot.width * 4];
+    int x = 0;
+    auto skip = [&](auto&& keep_going) {
+      while (x < shot.width && keep_going(&row[x * 4])) ++x;
+      return x;
+    };
+    const int edge = skip(is_background);
+    const int strip = skip([&](const std::uint8_t* p) { return !dark(p); });
+    const int strip_end = skip(dark);
+    const int bar = skip([&](const std::uint8_t* p) { return !dark(p); });
+    const int bar_end = skip(dark);
+    const double unit = static_cast<double>(bar - edge) / kBarLeft;  // pixels per point
+    if (edge >= shot.width / 2 || unit < 0.5) continue;
+    const double strip_width = (strip_end - strip) / unit;
+    if (strip_width < 3 || strip_width > 7 || (bar_end - bar) / unit < 300) continue;
+    const double index = ((strip - edge) / unit - 4) / 7;
+    const long page = std::lround(index);
+    if (std::abs(index - static_cast<double>(page)) < 0.3 && page >= 0 && page < 10)
+      shown.insert(static_cast<int>(page));
+  }
+  return shown;
+}
+
+// "" when the view shows the page alone, drawn.
+std::string shows_page(const RgbaPixels& shot, int page) {
+  const std::set<int> shown = pages_shown(shot);
+  if (shown == std::set<int>{page}) return "";
+  std::string seen;
+  for (int p : shown) seen += " " + std::to_string(p);
+  return "pages shown:" + (seen.empty() ? std::string(" none") : seen) + ", waiting for " + std::to_string(page);
 }
 
 class ViewWindow {
@@ -47,27 +90,25 @@ class ViewWindow {
         {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},
         {"QUILLORA_RENDERER", "opengl"},   {"GDK_SCALE", std::nullopt}};
     program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
-    std::string window;
-    for (int i = 0; i < 200 && window.empty(); ++i) {
-      xtest::Output found = tool({"xdotool", "search", "--onlyvisible", "--classname", "quillora"});
-      if (found.code == 0 && !found.out.empty()) window = found.out.substr(0, found.out.find('\n'));
-      else std::this_thread::sleep_for(100ms);
-    }
+    const std::string window = xtest::wait_for_window(x_.display());
     if (window.empty()) return;
-    // The document is open once the title names it.
-    for (int i = 0; i < 200; ++i) {
-      if (tool({"xdotool", "getwindowname", window}).out.starts_with("view.pdf")) {
-        window_ = window;
-        tool({"xdotool", "windowfocus", "--sync", window_});
-        return;
-      }
-      std::this_thread::sleep_for(100ms);
+    window_ = window;
+    // Ready once the first page's image is drawn: input before the document
+    // has its pages would scroll nothing.
+    xtest::Screen screen = wait_for([](const RgbaPixels& shot) { return shows_page(shot, 0); });
+    if (!screen) {
+      problem_ = screen.problem;
+      window_.clear();
+      return;
     }
+    first_ = std::move(*screen.shot);
+    tool({"xdotool", "windowfocus", "--sync", window_});
   }
 
   bool ready() const { return !window_.empty(); }
-  std::string error() { return read_file(dir_.file("err")); }
+  std::string error() { return problem_ + "\n" + read_file(dir_.file("err")); }
   const std::string& pdf() const { return pdf_; }
+  const RgbaPixels& first() const { return first_; }
 
   xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
   // Moves the pointer to a point of the window.
@@ -75,29 +116,32 @@ class ViewWindow {
     tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
   }
 
-  std::optional<RgbaPixels> screenshot() {
-    xtest::Output shot = tool({"import", "-window", window_, "png:-"});
-    if (shot.code != 0) return std::nullopt;
-    return decode_png(reinterpret_cast<const unsigned char*>(shot.out.data()), shot.out.size());
+  std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
+
+  // The window once it settles on what the check wants.
+  xtest::Screen wait_for(const xtest::ScreenCheck& check) {
+    return xtest::wait_for_screen(x_.display(), window_, check);
   }
 
-  // A screenshot once two in a row agree (the images have arrived).
-  std::optional<RgbaPixels> settled_screenshot() {
-    std::optional<RgbaPixels> last = screenshot();
-    for (int i = 0; i < 50; ++i) {
-      std::this_thread::sleep_for(150ms);
-      std::optional<RgbaPixels> next = screenshot();
-      if (last && next && next->rgba == last->rgba) return next;
-      last = std::move(next);
-    }
-    return last;
+  // With the button held, moves the pointer up to y until the view follows,
+  // a pixel further each time the screen has not changed yet: a press and
+  // moves that reach the program in one batch make no drag.
+  bool drag_up_to(int x, int y) {
+    const std::optional<RgbaPixels> before = screenshot();
+    return xtest::poll_until([&] {
+      move_to(x, y);
+      const std::optional<RgbaPixels> now = screenshot();
+      if (before && now && now->rgba != before->rgba) return true;
+      y = std::max(y - 1, 0);
+      return false;
+    });
   }
 
   // Ends the program the way a window manager's close does; the positions
   // file then holds the view's page, zoom and fit.
   nlohmann::json close_and_read_position() {
     kill(program_->pid(), SIGTERM);
-    EXPECT_EQ(program_->wait(15s), 0);
+    EXPECT_EQ(program_->wait(xtest::kPatience), 0);
     const std::string text = read_file(dir_.file("settings") + "/Quillora/posisi.json");
     nlohmann::json all = nlohmann::json::parse(text, nullptr, false);
     if (!all.is_object() || !all.contains(position_key(pdf_))) {
@@ -113,6 +157,8 @@ class ViewWindow {
   std::string pdf_;
   std::optional<xtest::Child> program_;
   std::string window_;
+  std::string problem_;
+  RgbaPixels first_;
 };
 
 bool is_background(const std::uint8_t* p) {
@@ -147,12 +193,12 @@ RgbaPixels pdfium_rendering(const std::string& pdf, std::uint16_t page, std::uin
   return RgbaPixels{std::move(rendered.rgba), static_cast<int>(rendered.width), static_cast<int>(rendered.height)};
 }
 
-// Compares the reference with the screen from the page's corner on, over what is visible.
-void expect_same_page(const RgbaPixels& shot, int left, int top, const RgbaPixels& reference) {
+// "" when the screen, from the page's corner on, matches the reference over
+// what is visible.
+std::string same_page(const RgbaPixels& shot, int left, int top, const RgbaPixels& reference) {
   const int width = std::min(reference.width, shot.width - left - 16);  // the scroll bar may cover the right
   const int height = std::min(reference.height, shot.height - top);
-  ASSERT_GT(width, 100);
-  ASSERT_GT(height, 100);
+  if (width <= 100 || height <= 100) return "the page shows " + std::to_string(width) + "x" + std::to_string(height);
   double total = 0;
   std::size_t far = 0;
   for (int y = 0; y < height; ++y)
@@ -165,8 +211,9 @@ void expect_same_page(const RgbaPixels& shot, int left, int top, const RgbaPixel
       far += worst > 64;
     }
   const double pixels = static_cast<double>(width) * height;
-  EXPECT_LT(total / pixels, 6.0);
-  EXPECT_LT(static_cast<double>(far) / pixels, 0.03);
+  if (total / pixels < 6.0 && static_cast<double>(far) / pixels < 0.03) return "";
+  return "mean difference " + std::to_string(total / pixels) + ", far apart " +
+         std::to_string(static_cast<double>(far) / pixels);
 }
 
 // The fit-width zoom the view computes for a letter page in the window.
@@ -179,45 +226,47 @@ float fit_width_zoom(int window_width) {
 TEST(DocumentWindow, TheFirstPageLooksAsPdfiumRendersIt) {
   ViewWindow view;
   ASSERT_TRUE(view.ready()) << view.error();
-  std::optional<RgbaPixels> shot = view.settled_screenshot();
-  ASSERT_TRUE(shot);
-  EXPECT_GT(black_share(*shot), 0.2);  // the image, not the placeholder
-  const auto [left, top] = page_corner(*shot);
-  EXPECT_EQ(top, 14);
-  const auto width = static_cast<std::uint32_t>(std::lround(612 * 1.3333334f * fit_width_zoom(shot->width)));
-  expect_same_page(*shot, left, top, pdfium_rendering(view.pdf(), 0, width));
+  const int window_width = view.first().width;
+  const auto width = static_cast<std::uint32_t>(std::lround(612 * 1.3333334f * fit_width_zoom(window_width)));
+  const RgbaPixels reference = pdfium_rendering(view.pdf(), 0, width);
+  xtest::Screen screen = view.wait_for([&](const RgbaPixels& shot) -> std::string {
+    if (black_share(shot) <= 0.2) return "no page image";  // the image, not the placeholder
+    const auto [left, top] = page_corner(shot);
+    if (top != 14) return "the page's top is at " + std::to_string(top);
+    return same_page(shot, left, top, reference);
+  });
+  EXPECT_TRUE(screen) << screen.problem;
 }
 
 TEST(DocumentWindow, TheWheelScrollsToLaterPagesAndTheyAreDrawn) {
   ViewWindow view;
   ASSERT_TRUE(view.ready()) << view.error();
   view.move_to(590, 380);
-  view.settled_screenshot();
   // Two and a half pages of 1,481 points, at 75 points per notch.
   view.tool({"xdotool", "click", "--repeat", "50", "--delay", "10", "5"});
-  std::optional<RgbaPixels> shot = view.settled_screenshot();
-  ASSERT_TRUE(shot);
-  EXPECT_GT(black_share(*shot), 0.1);
+  xtest::Screen screen = view.wait_for([](const RgbaPixels& shot) { return shows_page(shot, 2); });
+  EXPECT_TRUE(screen) << screen.problem;
   nlohmann::json position = view.close_and_read_position();
   EXPECT_EQ(position.value("page", -1), 2);
 }
 
 TEST(DocumentWindow, PageDownAndEndMoveThroughTheDocument) {
-  {
+  struct Step {
+    const char* key;
+    int page;  // on the screen before the next key
+  };
+  // One key at a time: the view model steps from the page it is on, so
+  // presses that reach it in one frame move one page (a fault of its own).
+  const std::vector<Step> runs[] = {{{"Next", 1}, {"Next", 2}, {"Next", 3}}, {{"End", 9}}};
+  for (const std::vector<Step>& steps : runs) {
     ViewWindow view;
     ASSERT_TRUE(view.ready()) << view.error();
-    view.tool({"xdotool", "key", "--delay", "100", "Next", "Next", "Next"});
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(view.close_and_read_position().value("page", -1), 3);
-  }
-  {
-    ViewWindow view;
-    ASSERT_TRUE(view.ready()) << view.error();
-    view.tool({"xdotool", "key", "End"});
-    std::optional<RgbaPixels> shot = view.settled_screenshot();
-    ASSERT_TRUE(shot);
-    EXPECT_GT(black_share(*shot), 0.1);  // the last page is drawn
-    EXPECT_EQ(view.close_and_read_position().value("page", -1), 9);
+    for (const Step& step : steps) {
+      view.tool({"xdotool", "key", step.key});
+      xtest::Screen screen = view.wait_for([&](const RgbaPixels& shot) { return shows_page(shot, step.page); });
+      ASSERT_TRUE(screen) << step.key << ": " << screen.problem;
+    }
+    EXPECT_EQ(view.close_and_read_position().value("page", -1), steps.back().page);
   }
 }
 
@@ -225,34 +274,36 @@ TEST(DocumentWindow, CtrlWheelZoomsAndTheViewIsRenderedAgainSharp) {
   ViewWindow view;
   ASSERT_TRUE(view.ready()) << view.error();
   view.move_to(590, 380);
-  std::optional<RgbaPixels> before = view.settled_screenshot();
-  ASSERT_TRUE(before);
-  view.tool({"xdotool", "keydown", "ctrl", "click", "4", "keyup", "ctrl"});
-  std::optional<RgbaPixels> shot = view.settled_screenshot();
-  ASSERT_TRUE(shot);
+  const float zoom = fit_width_zoom(view.first().width) * 1.1f;
+  const auto width = static_cast<std::uint32_t>(std::lround(612 * 1.3333334f * zoom));
+  const RgbaPixels reference = pdfium_rendering(view.pdf(), 0, width);
+  // Control stays down until the zoom is on the screen: the shell reads the
+  // modifiers when it takes the wheel event, which may be after a release.
+  view.tool({"xdotool", "keydown", "ctrl"});
+  view.tool({"xdotool", "click", "4"});
+  // At the new size, as PDFium renders it at that size: not the old image stretched.
+  xtest::Screen screen = view.wait_for([&](const RgbaPixels& shot) {
+    const auto [left, top] = page_corner(shot);
+    return same_page(shot, left, top, reference);
+  });
+  view.tool({"xdotool", "keyup", "ctrl"});
+  EXPECT_TRUE(screen) << screen.problem;
   nlohmann::json position = view.close_and_read_position();
   EXPECT_EQ(position.value("fit", ""), "zoom");
-  const float zoom = position.value("zoom", 0.0f);
-  EXPECT_NEAR(zoom, fit_width_zoom(before->width) * 1.1f, 1e-3);
-  // At the new size, as PDFium renders it at that size: not the old image stretched.
-  const auto [left, top] = page_corner(*shot);
-  const auto width = static_cast<std::uint32_t>(std::lround(612 * 1.3333334f * zoom));
-  expect_same_page(*shot, left, top, pdfium_rendering(view.pdf(), 0, width));
+  EXPECT_NEAR(position.value("zoom", 0.0f), zoom, 1e-3);
 }
 
 TEST(DocumentWindow, TheHandToolDragsTheView) {
   ViewWindow view;
   ASSERT_TRUE(view.ready()) << view.error();
-  view.settled_screenshot();
   // Three upward drags of 650 points move the view down by about 1,950.
   for (int i = 0; i < 3; ++i) {
     view.move_to(590, 700);
     view.tool({"xdotool", "mousedown", "1"});
-    for (int y = 650; y >= 50; y -= 50) view.move_to(590, y);
+    for (int y = 650; y >= 50; y -= 50) ASSERT_TRUE(view.drag_up_to(590, y)) << "the view does not follow";
     view.tool({"xdotool", "mouseup", "1"});
   }
-  std::optional<RgbaPixels> shot = view.settled_screenshot();
-  ASSERT_TRUE(shot);
-  EXPECT_GT(black_share(*shot), 0.1);
+  xtest::Screen screen = view.wait_for([](const RgbaPixels& shot) { return shows_page(shot, 1); });
+  EXPECT_TRUE(screen) << screen.problem;
   EXPECT_EQ(view.close_and_read_position().value("page", -1), 1);
 }

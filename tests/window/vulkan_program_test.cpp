@@ -54,16 +54,20 @@ double black_share(const RgbaPixels& shot) {
   return static_cast<double>(black) / static_cast<double>(shot.rgba.size() / 4);
 }
 
-// A screenshot once two in a row agree and it shows a page image (the render has arrived).
-std::optional<RgbaPixels> settled_page(const std::string& display, const std::string& window) {
-  std::optional<RgbaPixels> last = xtest::screenshot(display, window);
-  for (int i = 0; i < 60; ++i) {
-    std::this_thread::sleep_for(150ms);
-    std::optional<RgbaPixels> next = xtest::screenshot(display, window);
-    if (last && next && next->rgba == last->rgba && black_share(*next) > 0.1) return next;
-    last = std::move(next);
-  }
-  return last;
+// The window once it settles showing a page image (the render has arrived).
+xtest::Screen settled_page(const std::string& display, const std::string& window) {
+  return xtest::wait_for_screen(display, window, [](const RgbaPixels& shot) -> std::string {
+    return black_share(shot) > 0.1 ? "" : "no page image";
+  });
+}
+
+// The window once it settles showing no page: the start page.
+xtest::Screen settled_start_page(const std::string& display, const std::string& window) {
+  return xtest::wait_for_screen(display, window, [](const RgbaPixels& shot) -> std::string {
+    const std::uint8_t* corner = &shot.rgba[(5 * static_cast<std::size_t>(shot.width) + 5) * 4];
+    if (corner[0] != 217 || corner[1] != 221 || corner[2] != 226) return "no panel fill in the corner";
+    return black_share(shot) < 0.01 ? "" : "a page is still shown";
+  });
 }
 
 struct Difference {
@@ -111,14 +115,13 @@ TEST(VulkanProgram, ADocumentPageLooksAsTheOpenGLBackEndDrawsIt) {
                          dir.file("err"));
     const std::string window = xtest::wait_for_window(x.display());
     ASSERT_FALSE(window.empty()) << renderer << ": " << read_file(dir.file("err"));
-    ASSERT_EQ(xtest::wait_for_title(x.display(), window, "halaman.pdf — Quillora"), "halaman.pdf — Quillora");
-    std::optional<RgbaPixels> shot = settled_page(x.display(), window);
-    ASSERT_TRUE(shot) << renderer;
-    EXPECT_GT(black_share(*shot), 0.1) << renderer << ": the page image is drawn";
+    EXPECT_EQ(xtest::wait_for_title(x.display(), window, "halaman.pdf — Quillora"), "halaman.pdf — Quillora");
+    xtest::Screen screen = settled_page(x.display(), window);
+    ASSERT_TRUE(screen) << renderer << ": " << screen.problem;
     kill(program.pid(), SIGTERM);
-    EXPECT_EQ(program.wait(15s), 0) << renderer;
+    EXPECT_EQ(program.wait(xtest::kPatience), 0) << renderer;
     EXPECT_EQ(read_file(dir.file("err")), "") << renderer;
-    shots[renderer] = std::move(*shot);
+    shots[renderer] = std::move(*screen.shot);
   }
   const RgbaPixels& gl = shots["opengl"];
   const RgbaPixels& vk = shots["vulkan"];
@@ -139,30 +142,27 @@ TEST(VulkanProgram, ResizingKeepsDrawingTheWholeWindow) {
                        dir.file("err"));
   const std::string window = xtest::wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
-  ASSERT_EQ(xtest::wait_for_title(x.display(), window, "halaman.pdf — Quillora"), "halaman.pdf — Quillora");
-  std::optional<RgbaPixels> first = settled_page(x.display(), window);
-  ASSERT_TRUE(first);
+  xtest::Screen first = settled_page(x.display(), window);
+  ASSERT_TRUE(first) << first.problem;
   // The view's background, left of the page at mid height. (Sizes stay
   // within the screen from the window's place: import clips to the screen.)
-  const std::string background = colour_at(*first, 5, first->height / 2);
+  const std::string background = colour_at(*first.shot, 5, first.shot->height / 2);
   for (const auto& [width, height] : {std::pair{900, 600}, std::pair{1200, 860}, std::pair{840, 540}}) {
     xtest::run_tool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)},
                     x.display());
-    std::optional<RgbaPixels> shot;
-    for (int i = 0; i < 50; ++i) {  // until a frame of the new size is on the screen
-      shot = settled_page(x.display(), window);
-      if (shot && shot->width == width && colour_at(*shot, 5, height - 30) == background) break;
-      std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(shot) << width << "x" << height;
-    EXPECT_EQ(shot->width, width);
-    EXPECT_EQ(shot->height, height);
-    EXPECT_GT(black_share(*shot), 0.05) << width << "x" << height;
-    // Near the bottom-left corner: the swapchain covers the whole new size.
-    EXPECT_EQ(colour_at(*shot, 5, height - 30), background) << width << "x" << height;
+    // A frame of the new size; near the bottom-left corner the view's
+    // background shows that the swapchain covers the whole new size.
+    xtest::Screen screen = xtest::wait_for_screen(x.display(), window, [&](const RgbaPixels& shot) -> std::string {
+      if (shot.width != width || shot.height != height)
+        return "the window shows " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+      if (black_share(shot) <= 0.05) return "no page image";
+      const std::string corner = colour_at(shot, 5, height - 30);
+      return corner == background ? "" : "the corner is " + corner;
+    });
+    EXPECT_TRUE(screen) << width << "x" << height << ": " << screen.problem;
   }
   kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.wait(15s), 0);
+  EXPECT_EQ(program.wait(xtest::kPatience), 0);
   EXPECT_EQ(read_file(dir.file("err")), "");
 }
 
@@ -175,18 +175,20 @@ TEST(VulkanProgram, OpeningAndClosingTwentyDocumentsDoesNotGrowMemory) {
                        dir.file("err"));
   const std::string window = xtest::wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
-  ASSERT_EQ(xtest::wait_for_title(x.display(), window, "Quillora"), "Quillora");
+  xtest::Screen start = settled_start_page(x.display(), window);
+  ASSERT_TRUE(start) << start.problem;
   xtest::run_tool({"xdotool", "windowfocus", "--sync", window}, x.display());
   long after_warm_up = 0;
   for (int i = 0; i < 20; ++i) {
     const std::string name = "doc" + std::to_string(i) + ".pdf";
     const std::string pdf = testpdf::write(dir.file(name), fixture(4));
-    EXPECT_EQ(xtest::run_tool({XDND_DROP, window, pdf}, x.display()).code, 0);
+    EXPECT_EQ(xtest::run_tool({XDND_DROP, window, pdf}, x.display(), xtest::kPatience).code, 0);
     ASSERT_EQ(xtest::wait_for_title(x.display(), window, name + " — Quillora"), name + " — Quillora") << i;
-    std::optional<RgbaPixels> shot = settled_page(x.display(), window);
-    ASSERT_TRUE(shot);
-    ASSERT_GT(black_share(*shot), 0.1) << name << " is drawn before it is closed";
+    xtest::Screen shown = settled_page(x.display(), window);
+    ASSERT_TRUE(shown) << name << " is drawn before it is closed: " << shown.problem;
     xtest::run_tool({"xdotool", "key", "--window", window, "ctrl+w"}, x.display());
+    xtest::Screen closed = settled_start_page(x.display(), window);
+    ASSERT_TRUE(closed) << name << " is closed: " << closed.problem;
     ASSERT_EQ(xtest::wait_for_title(x.display(), window, "Quillora"), "Quillora") << i;
     if (i == 4) after_warm_up = resident_kib(program.pid());
   }
@@ -195,7 +197,7 @@ TEST(VulkanProgram, OpeningAndClosingTwentyDocumentsDoesNotGrowMemory) {
   EXPECT_LT(growth_kib, 40L * 1024) << "resident memory grew by " << growth_kib / 1024 << " MiB";
   std::printf("resident after 5 documents %ld KiB, growth over the next 15: %ld KiB\n", after_warm_up, growth_kib);
   kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.wait(15s), 0);
+  EXPECT_EQ(program.wait(xtest::kPatience), 0);
   EXPECT_EQ(read_file(dir.file("err")), "");
 }
 
@@ -222,11 +224,11 @@ TEST(VulkanProgram, RendererOrderWithAndWithoutAVulkanDriver) {
     const std::string window = xtest::wait_for_window(x.display());
     ASSERT_FALSE(window.empty()) << c.name << ": " << read_file(dir.file("err"));
     EXPECT_EQ(xtest::wait_for_title(x.display(), window, "Quillora"), "Quillora") << c.name;
-    std::optional<RgbaPixels> shot = xtest::screenshot(x.display(), window);
-    ASSERT_TRUE(shot) << c.name;
-    EXPECT_EQ(shot->width, 1180) << c.name;
+    xtest::Screen screen = settled_start_page(x.display(), window);  // drawn by the renderer that took over
+    ASSERT_TRUE(screen) << c.name << ": " << screen.problem;
+    EXPECT_EQ(screen.shot->width, 1180) << c.name;
     kill(program.pid(), SIGTERM);
-    EXPECT_EQ(program.wait(15s), 0) << c.name;
+    EXPECT_EQ(program.wait(xtest::kPatience), 0) << c.name;
     const std::string err = read_file(dir.file("err"));
     if (*c.expected_err == '\0') {
       EXPECT_EQ(err, "") << c.name;
@@ -249,10 +251,10 @@ TEST(VulkanProgram, VulkanAloneWithoutADriverReportsTheVulkanFailure) {
   xtest::Child program({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   const std::string log_path = dir.file("local") + "/Quillora/startup-error.log";
   std::string log;
-  for (int i = 0; i < 200 && log.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
+  xtest::poll_until([&] {
     log = read_file(log_path);
-  }
+    return log.ends_with("quillora");  // written whole
+  });
   EXPECT_TRUE(log.starts_with("Quillora cannot open its window.\n\nVulkan: creating the Vulkan window: "
                               "SDL_CreateWindow: "))
       << log;
@@ -261,16 +263,21 @@ TEST(VulkanProgram, VulkanAloneWithoutADriverReportsTheVulkanFailure) {
   // The report is shown in a message box on the display; OK dismisses it.
   // Its title is a UTF-8 WM_NAME, which xdotool's search does not read; xwininfo does.
   std::string box;
-  for (int i = 0; i < 100 && box.empty(); ++i) {
+  xtest::poll_until([&] {
     std::istringstream windows(xtest::run_tool({"xwininfo", "-root", "-children"}, x.display()).out);
     for (std::string line; std::getline(windows, line);) {
       if (line.find("\"Quillora\"") != std::string::npos) std::istringstream(line) >> box;
     }
-    if (box.empty()) std::this_thread::sleep_for(100ms);
-  }
+    return !box.empty();
+  });
   ASSERT_FALSE(box.empty()) << read_file(dir.file("err"));
+  // The box takes keys once it is on the screen.
+  EXPECT_TRUE(xtest::poll_until([&] {
+    return xtest::run_tool({"xwininfo", "-id", box}, x.display()).out.find("Map State: IsViewable") !=
+           std::string::npos;
+  }));
   xtest::run_tool({"xdotool", "windowfocus", "--sync", box}, x.display());
   xtest::run_tool({"xdotool", "key", "--window", box, "Return"}, x.display());
-  EXPECT_EQ(program.wait(15s), 0);
+  EXPECT_EQ(program.wait(xtest::kPatience), 0);
   EXPECT_EQ(read_file(dir.file("err")), "") << "one renderer: no retry line";
 }

@@ -129,7 +129,7 @@ class VulkanRendererTest : public ::testing::Test {
 
   // The window's X11 id, found by its title as xdotool sees it.
   std::string x11_window() {
-    if (x11_window_.empty()) {
+    if (x11_window_.empty()) {  // searched again while the window is not mapped yet
       xtest::Output found =
           xtest::run_tool({"xdotool", "search", "--onlyvisible", "--name", "^vulkan test$"}, x_.display());
       x11_window_ = found.out.substr(0, found.out.find('\n'));
@@ -174,13 +174,13 @@ class VulkanRendererTest : public ::testing::Test {
   // Draws until the screenshot shows the test UI (presentation is asynchronous), or gives up.
   std::string draw_until_shown(const Texture& texture, int width, int height) {
     std::string problem = "no screenshot";
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    xtest::poll_until([&] {
       frame([&] { draw_test_ui(texture); });
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      std::optional<RgbaPixels> shot = xtest::screenshot(x_.display(), x11_window());
-      problem = check_screen(shot, width, height);
-      if (problem.empty()) return "";
-    }
+      const std::string window = x11_window();
+      problem = window.empty() ? "the window is not mapped"
+                               : check_screen(xtest::screenshot(x_.display(), window), width, height);
+      return problem.empty();
+    });
     return problem;
   }
 

@@ -27,7 +27,6 @@ std::map<std::string, std::optional<std::string>> quiet_env(const TempDir& dir, 
           {"QUILLORA_RENDERER", "opengl"}};
 }
 
-using xtest::screenshot;
 using xtest::wait_for_title;
 using xtest::wait_for_window;
 
@@ -44,6 +43,36 @@ std::pair<std::size_t, double> colour_spread(const RgbaPixels& image) {
   return {colours.size(), pixels == 0 ? 1.0 : static_cast<double>(black) / static_cast<double>(pixels)};
 }
 
+const std::uint8_t* pixel(const RgbaPixels& image, int x, int y) {
+  return &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
+}
+
+int distance(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// "" once the start page is drawn: the panel's fill and at least two lines
+// of text on it (the name and the hint).
+std::string start_page(const RgbaPixels& shot) {
+  constexpr std::uint8_t kPanel[3] = {217, 221, 226};
+  if (shot.width < 20 || shot.height < 20) return "a screenshot of " + std::to_string(shot.width) + " px";
+  if (distance(pixel(shot, 5, 5), kPanel) > 6) return "no panel fill in the corner";
+  int lines = 0;
+  bool in_line = false;
+  for (int y = 0; y < shot.height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < shot.width && !ink; ++x) ink = distance(pixel(shot, x, y), kPanel) > 60;
+    if (ink && !in_line) ++lines;
+    in_line = ink;
+  }
+  return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
+}
+
+// The start page as it settles on the screen.
+xtest::Screen wait_for_start_page(const std::string& display, const std::string& window) {
+  return xtest::wait_for_screen(display, window, start_page);
+}
+
 }  // namespace
 
 class WindowRenderers : public ::testing::TestWithParam<const char*> {};
@@ -58,16 +87,16 @@ TEST_P(WindowRenderers, StartPageIsDrawnAndTheProgramEndsWithZero) {
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   EXPECT_EQ(wait_for_title(x.display(), window, "Quillora"), "Quillora");
-  std::optional<RgbaPixels> shot = screenshot(x.display(), window);
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(shot->width, 1180);
-  EXPECT_EQ(shot->height, 760);
-  auto [colours, black] = colour_spread(*shot);
+  xtest::Screen screen = wait_for_start_page(x.display(), window);
+  ASSERT_TRUE(screen) << screen.problem;
+  EXPECT_EQ(screen.shot->width, 1180);
+  EXPECT_EQ(screen.shot->height, 760);
+  auto [colours, black] = colour_spread(*screen.shot);
   EXPECT_GT(colours, 8u);  // the background and antialiased text, not one flat fill
   EXPECT_LT(black, 0.05);
   // The window manager's close (SIGTERM arrives as a quit request) ends the run normally.
   kill(quillora.pid(), SIGTERM);
-  EXPECT_EQ(quillora.wait(10s), 0);
+  EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
   EXPECT_EQ(read_file(dir.file("err")), "");
 }
 
@@ -80,8 +109,9 @@ TEST(Window, ADocumentOnTheCommandLineNamesTheWindow) {
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   EXPECT_EQ(wait_for_title(x.display(), window, "Laporan.pdf — Quillora"), "Laporan.pdf — Quillora");
-  // The recent-files list now holds the document alone.
-  quillora.terminate();
+  // The recent-files list now holds the document alone (read once the program has ended).
+  kill(quillora.pid(), SIGTERM);
+  EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
   EXPECT_NE(read_file(dir.file("settings") + "/Quillora/terakhir.json").find("Laporan.pdf"), std::string::npos);
 }
 
@@ -95,20 +125,18 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
     write_file(dir.file("settings") + "/Quillora/settings.json", std::string(R"({"language": ")") + language + "\"}");
     xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
     const std::string window = wait_for_window(x.display());
-    ASSERT_FALSE(window.empty());
-    wait_for_title(x.display(), window, "Quillora");
-    std::optional<RgbaPixels> shot = screenshot(x.display(), window);
-    ASSERT_TRUE(shot);
-    shots.push_back(std::move(*shot));
+    ASSERT_FALSE(window.empty()) << language << ": " << read_file(dir.file("err"));
+    xtest::Screen screen = wait_for_start_page(x.display(), window);
+    ASSERT_TRUE(screen) << language << ": " << screen.problem;
+    shots.push_back(std::move(*screen.shot));
   }
   // The widest line is the hint, and the Indonesian one is longer.
   auto drawn_width = [](const RgbaPixels& image) {
-    const std::uint8_t* background = &image.rgba[(5 * static_cast<std::size_t>(image.width) + 5) * 4];
+    const std::uint8_t* background = pixel(image, 5, 5);
     int left = image.width, right = -1;
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
-        const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
-        if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 60) {
+        if (distance(pixel(image, x, y), background) > 60) {
           left = std::min(left, x);
           right = std::max(right, x);
         }
@@ -124,7 +152,7 @@ TEST(Window, WithoutADisplayEveryRendererFailsAndTheReportIsLogged) {
   auto env = quiet_env(dir, std::nullopt);
   env["QUILLORA_RENDERER"] = std::nullopt;  // both renderers
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
-  EXPECT_EQ(quillora.wait(30s), 0);
+  EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
   const std::string log_path = dir.file("local") + "/Quillora/startup-error.log";
   const std::string log = read_file(log_path);
   EXPECT_TRUE(log.starts_with("Quillora cannot open its window.\n\nOpenGL: no display")) << log;
@@ -141,12 +169,26 @@ TEST(Window, OffscreenDriverIsNoWindowAndOneRendererWritesNoRetryLine) {
   auto env = quiet_env(dir, ":999");
   env["SDL_VIDEODRIVER"] = "offscreen";
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
-  EXPECT_EQ(quillora.wait(30s), 0);
+  EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
   const std::string err = read_file(dir.file("err"));
   EXPECT_EQ(err.find("gagal"), std::string::npos) << err;
   EXPECT_NE(err.find("OpenGL: no display (SDL video driver \"offscreen\")"), std::string::npos) << err;
   EXPECT_EQ(read_file(dir.file("local") + "/Quillora/startup-error.log").find("Vulkan"), std::string::npos);
 }
+
+namespace {
+
+// The probe's status line, once it is written whole.
+std::string wait_for_line(const std::string& path) {
+  std::string line;
+  xtest::poll_until([&] {
+    line = read_file(path);
+    return line.ends_with('\n');
+  });
+  return line;
+}
+
+}  // namespace
 
 TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
   xtest::XServer x;
@@ -154,17 +196,14 @@ TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
     TempDir dir;
     xtest::Child probe({CLIPBOARD_PROBE, std::to_string(width), std::to_string(height)},
                        quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
-    std::string status;
-    for (int i = 0; i < 200 && status.empty(); ++i) {
-      std::this_thread::sleep_for(50ms);
-      status = read_file(dir.file("out"));
-    }
-    EXPECT_EQ(status, "Area copied as an image (" + std::to_string(width) + " × " + std::to_string(height) +
-                          " px) — paste it anywhere.\n");
-    xtest::Output targets = xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, x.display());
+    // The line comes once the probe owns the clipboard.
+    EXPECT_EQ(wait_for_line(dir.file("out")), "Area copied as an image (" + std::to_string(width) + " × " +
+                                                  std::to_string(height) + " px) — paste it anywhere.\n");
+    xtest::Output targets = xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, x.display(),
+                                            xtest::kPatience);
     EXPECT_NE(targets.out.find("image/png"), std::string::npos) << targets.out;
     xtest::Output png =
-        xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, x.display(), 30s);
+        xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, x.display(), xtest::kPatience);
     ASSERT_EQ(png.code, 0);
     std::optional<RgbaPixels> image =
         decode_png(reinterpret_cast<const unsigned char*>(png.out.data()), png.out.size());
@@ -180,9 +219,10 @@ TEST(Window, AFileDroppedOnTheWindowOpensATab) {
   const std::string pdf = testpdf::write(dir.file("dropped.pdf"), testpdf::numbered_pages(1));
   xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
-  ASSERT_FALSE(window.empty());
-  ASSERT_EQ(wait_for_title(x.display(), window, "Quillora"), "Quillora");
-  xtest::Output drop = xtest::run_tool({XDND_DROP, window, pdf}, x.display());
+  ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+  xtest::Screen screen = wait_for_start_page(x.display(), window);  // the window runs its loop
+  ASSERT_TRUE(screen) << screen.problem;
+  xtest::Output drop = xtest::run_tool({XDND_DROP, window, pdf}, x.display(), xtest::kPatience);
   EXPECT_EQ(drop.code, 0);
   EXPECT_EQ(wait_for_title(x.display(), window, "dropped.pdf — Quillora"), "dropped.pdf — Quillora");
 }
@@ -192,10 +232,10 @@ TEST(Window, AnIdleWindowUsesNoProcessorTime) {
   TempDir dir;
   xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
-  ASSERT_FALSE(window.empty());
-  wait_for_title(x.display(), window, "Quillora");
-  std::this_thread::sleep_for(500ms);
-  // utime and stime, fields 14 and 15 of /proc/<pid>/stat, in clock ticks.
+  ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+  xtest::Screen screen = wait_for_start_page(x.display(), window);
+  ASSERT_TRUE(screen) << screen.problem;
+  // utime and stime, fields 14 and 15 of /proc/<pid>/stat, in clock ticks (all threads).
   auto cpu_ticks = [&] {
     std::istringstream stat(read_file("/proc/" + std::to_string(quillora.pid()) + "/stat"));
     std::string field;
@@ -205,8 +245,15 @@ TEST(Window, AnIdleWindowUsesNoProcessorTime) {
     }
     return total;
   };
+  // The start-up's own work (the engine loading its library) may still run
+  // on a loaded machine after the first frame: first the count stops.
+  ASSERT_TRUE(xtest::poll_until([&] {
+    const long long before = cpu_ticks();
+    std::this_thread::sleep_for(500ms);
+    return cpu_ticks() == before;
+  })) << "the program never became idle";
   const long long before = cpu_ticks();
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(1500ms);  // the span measured, not a wait for something
   EXPECT_LE(cpu_ticks() - before, 3);  // a few ticks at most in 1.5 s: the loop sleeps
 }
 
@@ -215,19 +262,31 @@ TEST(Window, PageTextReplyReachesTheTextClipboard) {
   TempDir dir;
   const std::string text = "Halaman satu — “teks”";
   xtest::Child probe({CLIPBOARD_PROBE, "text", text}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
-  std::string status;
-  for (int i = 0; i < 200 && status.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    status = read_file(dir.file("out"));
-  }
-  EXPECT_EQ(status, "Text of page 1 copied to the clipboard.\n");
+  EXPECT_EQ(wait_for_line(dir.file("out")), "Text of page 1 copied to the clipboard.\n");
   std::string pasted;
-  for (int i = 0; i < 50 && pasted != text; ++i) {  // the copy happens after the frame
+  xtest::poll_until([&] {  // the copy happens after the frame
     pasted = xtest::run_tool({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, x.display()).out;
-    if (pasted != text) std::this_thread::sleep_for(100ms);
-  }
+    return pasted == text;
+  });
   EXPECT_EQ(pasted, text);
 }
+
+namespace {
+
+// Pixel rows of the GTK selection colour across a third of a file chooser:
+// 25 for each selected file in the default theme.
+int selected_rows(const RgbaPixels& shot) {
+  constexpr std::uint8_t kSelection[3] = {53, 132, 228};
+  int rows = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    int hits = 0;
+    for (int x = 0; x < shot.width; ++x) hits += distance(pixel(shot, x, y), kSelection) <= 30;
+    rows += hits > shot.width / 3;
+  }
+  return rows;
+}
+
+}  // namespace
 
 TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
   xtest::XServer x;
@@ -243,32 +302,44 @@ TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
   struct Case {
     std::vector<std::string> args;
     const char* title;
-    std::vector<std::string> keys;
+    bool select_all;  // Ctrl+A once the listing is there
+    const char* key;
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {{"open", docs}, "Open PDF", {"ctrl+a", "Return"}, docs + "/B.PDF\n" + docs + "/a.pdf\ndone\n"},
-      {{"save", docs, "copy.pdf"}, "Save a copy as", {"Return"}, docs + "/copy.pdf\ndone\n"},
-      {{"open", docs}, "Open PDF", {"Escape"}, "done\n"},
+      {{"open", docs}, "Open PDF", true, "Return", docs + "/B.PDF\n" + docs + "/a.pdf\ndone\n"},
+      {{"save", docs, "copy.pdf"}, "Save a copy as", false, "Return", docs + "/copy.pdf\ndone\n"},
+      {{"open", docs}, "Open PDF", false, "Escape", "done\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {DIALOG_PROBE};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     xtest::Child probe(argv, env, dir.file("out"), dir.file("err"));
     std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-      std::this_thread::sleep_for(100ms);
+    xtest::poll_until([&] {
       xtest::Output found = xtest::run_tool({"xdotool", "search", "--onlyvisible", "--name", c.title}, x.display());
       if (found.code == 0) window = found.out.substr(0, found.out.find('\n'));
-    }
+      return !window.empty();
+    });
     ASSERT_FALSE(window.empty()) << c.title << ": " << read_file(dir.file("err"));
-    std::this_thread::sleep_for(1500ms);  // the folder's listing fills in
+    xtest::Screen drawn = xtest::wait_for_screen(x.display(), window, [](const RgbaPixels&) { return ""; });
+    ASSERT_TRUE(drawn) << c.title << ": " << drawn.problem;
     xtest::run_tool({"xdotool", "windowfocus", "--sync", window}, x.display());
-    for (const std::string& key : c.keys) {
-      xtest::run_tool({"xdotool", "key", "--window", window, key}, x.display());
-      std::this_thread::sleep_for(200ms);
+    if (c.select_all) {
+      // Both PDFs selected, and the text file not listed. The folder is
+      // listed in the background: a press before that selects nothing, so
+      // Ctrl+A goes again until the selection shows.
+      xtest::run_tool({"xdotool", "key", "--window", window, "ctrl+a"}, x.display());
+      xtest::Screen all = xtest::wait_for_screen(x.display(), window, [&](const RgbaPixels& shot) -> std::string {
+        const int rows = selected_rows(shot);
+        if (rows >= 45) return "";
+        xtest::run_tool({"xdotool", "key", "--window", window, "ctrl+a"}, x.display());
+        return std::to_string(rows) + " selected pixel rows";
+      });
+      ASSERT_TRUE(all) << c.title << ": " << all.problem;
     }
-    EXPECT_EQ(probe.wait(10s), 0) << c.title;
+    xtest::run_tool({"xdotool", "key", "--window", window, c.key}, x.display());
+    EXPECT_EQ(probe.wait(xtest::kPatience), 0) << c.title;
     EXPECT_EQ(read_file(dir.file("out")), c.expected) << c.title;
   }
   // GTK keeps no recent-files list of its own (it may write an empty one).

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -101,7 +102,7 @@ XServer::XServer() {
   close(fds[1]);
   std::string number;
   pollfd wait_fd{fds[0], POLLIN, 0};
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < end) {
     if (poll(&wait_fd, 1, 100) <= 0) continue;
     char c = 0;
@@ -141,15 +142,26 @@ Output run_tool(const std::vector<std::string>& argv, const std::string& display
   return result;
 }
 
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 std::string wait_for_window(const std::string& display, const std::string& class_name,
                             std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    Output found = run_tool({"xdotool", "search", "--onlyvisible", "--classname", class_name}, display);
-    if (found.code == 0 && !found.out.empty()) return found.out.substr(0, found.out.find('\n'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return {};
+  std::string window;
+  poll_until(
+      [&] {
+        Output found = run_tool({"xdotool", "search", "--onlyvisible", "--classname", class_name}, display);
+        if (found.code == 0 && !found.out.empty()) window = found.out.substr(0, found.out.find('\n'));
+        return !window.empty();
+      },
+      timeout);
+  return window;
 }
 
 std::string window_title(const std::string& display, const std::string& window) {
@@ -159,19 +171,63 @@ std::string window_title(const std::string& display, const std::string& window) 
 
 std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected,
                            std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  std::string title = window_title(display, window);
-  while (title != expected && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    title = window_title(display, window);
-  }
+  std::string title;
+  poll_until(
+      [&] {
+        title = window_title(display, window);
+        return title == expected;
+      },
+      timeout);
   return title;
 }
 
 std::optional<RgbaPixels> screenshot(const std::string& display, const std::string& window) {
-  Output shot = run_tool({"import", "-window", window, "png:-"}, display, std::chrono::seconds(20));
+  Output shot = run_tool({"import", "-window", window, "png:-"}, display, kPatience);
   if (shot.code != 0) return std::nullopt;
   return decode_png(reinterpret_cast<const unsigned char*>(shot.out.data()), shot.out.size());
+}
+
+Screen wait_for_screen(const std::string& display, const std::string& window, const ScreenCheck& check,
+                       std::chrono::milliseconds timeout) {
+  Screen result{std::nullopt, "no screenshot"};
+  std::optional<RgbaPixels> previous;  // the last capture, when it passed
+  poll_until(
+      [&] {
+        std::optional<RgbaPixels> shot = screenshot(display, window);
+        if (!shot) {
+          result.problem = "no screenshot";
+          previous.reset();
+          return false;
+        }
+        result.problem = painted(*shot);
+        if (result.problem.empty()) result.problem = check(*shot);
+        if (!result.problem.empty()) {
+          previous.reset();
+          return false;
+        }
+        // A frame can be drawn while the next one is still on its way: the
+        // same image twice in a row is the settled one.
+        if (previous && previous->rgba == shot->rgba && previous->width == shot->width) {
+          result.shot = std::move(shot);
+          return true;
+        }
+        result.problem = "the screen is still changing";
+        previous = std::move(shot);
+        return false;
+      },
+      timeout);
+  return result;
+}
+
+std::string painted(const RgbaPixels& image) {
+  if (image.width <= 0 || image.height <= 0) return "an empty screenshot";
+  std::set<std::uint32_t> colours;
+  const std::size_t pixels = image.rgba.size() / 4;
+  for (std::size_t i = 0; i < pixels && colours.size() <= 8; i += 7) {
+    const std::uint8_t* p = &image.rgba[i * 4];
+    colours.insert((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+  }
+  return colours.size() > 8 ? "" : "nothing drawn yet (" + std::to_string(colours.size()) + " colours)";
 }
 
 }  // namespace xtest

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,17 +54,44 @@ struct Output {
 Output run_tool(const std::vector<std::string>& argv, const std::string& display,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// How long one wait may take at most. Generous: under a full parallel load a
+// step that takes a second alone can take twenty; a test's own CTest timeout
+// bounds the whole run.
+inline constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(60);
+
+// Asks `done` again and again (a short pause between asks) until it holds or
+// the time is up; true when it held.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
+
 // The id of the first visible window of the class, once it is mapped; "" when
-// none appears in time.
+// none appears in time. A mapped window is not yet a drawn one.
 std::string wait_for_window(const std::string& display, const std::string& class_name = "quillora",
-                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                            std::chrono::milliseconds timeout = kPatience);
 
 std::string window_title(const std::string& display, const std::string& window);
 // Waits until the title is the expected one; returns the last title seen.
 std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                           std::chrono::milliseconds timeout = kPatience);
 
 // The window's contents, through ImageMagick's import.
 std::optional<RgbaPixels> screenshot(const std::string& display, const std::string& window);
+
+// What a look at the screen found: "" when it shows what the test waits for,
+// else what is still wrong (the message of a timeout).
+using ScreenCheck = std::function<std::string(const RgbaPixels&)>;
+
+struct Screen {
+  std::optional<RgbaPixels> shot;  // the capture that passed
+  std::string problem;             // why the last capture did not pass
+  explicit operator bool() const { return shot.has_value(); }
+};
+
+// Captures the window until two captures in a row are identical and pass the
+// check: a frame that is drawn and has settled, not merely a mapped window.
+Screen wait_for_screen(const std::string& display, const std::string& window, const ScreenCheck& check,
+                       std::chrono::milliseconds timeout = kPatience);
+
+// "" when the image is more than a flat fill or the empty window's pattern.
+std::string painted(const RgbaPixels& image);
 
 }  // namespace xtest

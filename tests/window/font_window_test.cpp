@@ -1,0 +1,142 @@
+// A recent file named in Japanese on the start page of the real window, with
+// each back end: the link shows the name's own glyphs once the atlas has been
+// rebuilt and uploaded again, and what was there before is drawn as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window_shell.h"
+#include "support/harness.h"
+#include "x_session.h"
+
+using namespace std::chrono_literals;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+// A box of the screenshot, and its pixels.
+struct Band {
+  int top = 0, bottom = 0;  // rows, inclusive
+  int left = 0, right = 0;  // columns, inclusive
+  int width() const { return right - left + 1; }
+};
+
+bool is_link_ink(const std::uint8_t* p) { return p[2] > 120 && p[2] - p[0] > 60; }  // rgb(27,110,194) over grey
+bool is_title_ink(const std::uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; }  // rgb(31,35,40)
+
+// Runs of rows holding ink of the kind, top to bottom, with their left and right ends.
+template <class Ink>
+std::vector<Band> bands(const RgbaPixels& image, Ink ink) {
+  std::vector<Band> found;
+  bool open = false;
+  for (int y = 0; y < image.height; ++y) {
+    int left = image.width, right = -1;
+    for (int x = 0; x < image.width; ++x) {
+      if (ink(&image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4])) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    if (right < 0) {
+      open = false;
+      continue;
+    }
+    if (!open) found.push_back({y, y, left, right});
+    Band& band = found.back();
+    band.bottom = y;
+    band.left = std::min(band.left, left);
+    band.right = std::max(band.right, right);
+    open = true;
+  }
+  return found;
+}
+
+std::vector<std::uint8_t> crop(const RgbaPixels& image, const Band& band) {
+  std::vector<std::uint8_t> out;
+  for (int y = band.top; y <= band.bottom; ++y) {
+    const std::uint8_t* row = &image.rgba[(static_cast<std::size_t>(y) * image.width + band.left) * 4];
+    out.insert(out.end(), row, row + static_cast<std::size_t>(band.width()) * 4);
+  }
+  return out;
+}
+
+// What one run of the start page showed, once `settled` held for a screenshot.
+struct StartPage {
+  RgbaPixels shot;
+  std::vector<Band> links;  // the heading, then one band per recent file
+  Band title;
+};
+
+template <class Settled>
+std::optional<StartPage> start_page_with(const char* renderer, const std::vector<std::string>& recent,
+                                         Settled settled) {
+  xtest::XServer x;
+  TempDir dir;
+  mkdir(dir.file("settings").c_str(), 0755);
+  mkdir((dir.file("settings") + "/Quillora").c_str(), 0755);
+  std::string list = "[";
+  for (const std::string& path : recent) list += (list.size() > 1 ? ",\"" : "\"") + path + "\"";
+  write_file(dir.file("settings") + "/Quillora/terakhir.json", list + "]");
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"DISPLAY", x.display()},       {"WAYLAND_DISPLAY", std::nullopt}, {"APPDATA", dir.file("settings")},
+      {"LOCALAPPDATA", dir.file("local")}, {"QUILLORA_NO_UPDATE", "1"}, {"LANG", "C.UTF-8"},
+      {"LANGUAGE", std::nullopt},     {"LC_ALL", std::nullopt},          {"QUILLORA_RENDERER", renderer}};
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
+  const std::string window = xtest::wait_for_window(x.display());
+  if (window.empty()) {
+    ADD_FAILURE() << "no window: " << read_file(dir.file("err"));
+    return std::nullopt;
+  }
+  // The pointer starts at the screen's centre, inside the window: away from the links.
+  xtest::run_tool({"xdotool", "mousemove", "0", "0"}, x.display());
+  // Screenshots until the frame the test waits for has been drawn.
+  const auto end = std::chrono::steady_clock::now() + xtest::kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    std::optional<RgbaPixels> shot = xtest::screenshot(x.display(), window);
+    if (!shot) continue;
+    std::vector<Band> links = bands(*shot, is_link_ink);
+    std::vector<Band> titles = bands(*shot, is_title_ink);
+    if (links.size() != recent.size() + 1 || titles.empty() || titles.front().bottom >= links.front().top) continue;
+    StartPage page{std::move(*shot), std::move(links), titles.front()};
+    if (settled(page)) return page;
+  }
+  ADD_FAILURE() << "the start page never showed what was expected";
+  return std::nullopt;
+}
+
+}  // namespace
+
+class FontWindow : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Window, FontWindow, ::testing::Values("opengl", "vulkan"));
+
+TEST_P(FontWindow, ARecentFileNamedInJapaneseShowsItsOwnGlyphs) {
+  // Six characters each: drawn without their glyphs, the Japanese name is
+  // the fallback '?' six times, the very pixels of the second name.
+  const std::string japanese = "/nowhere/日本語の資料.pdf";
+  const std::string marks = "/nowhere/??????.pdf";
+  // The fixed glyphs alone: no rebuild in this run.
+  std::vector<std::uint8_t> previous;
+  std::optional<StartPage> plain = start_page_with(GetParam(), {marks}, [&](const StartPage& p) {
+    const bool same = p.shot.rgba == previous;  // two screenshots alike: the frames have settled
+    previous = p.shot.rgba;
+    return same;
+  });
+  ASSERT_TRUE(plain);
+  std::optional<StartPage> page = start_page_with(GetParam(), {japanese, marks}, [](const StartPage& p) {
+    return p.links[1].width() > p.links[2].width() + 20;  // full-width glyphs, not six '?'
+  });
+  ASSERT_TRUE(page);
+  // After the rebuild the atlas is a new texture: what the fixed glyphs drew
+  // before (the title and the name of question marks) is drawn pixel for pixel
+  // the same, so the back end uploaded the new atlas.
+  EXPECT_EQ(page->title.width(), plain->title.width());
+  EXPECT_EQ(crop(page->shot, page->title), crop(plain->shot, plain->title));
+  EXPECT_EQ(page->links[2].width(), plain->links[1].width());
+  EXPECT_EQ(crop(page->shot, page->links[2]), crop(plain->shot, plain->links[1]));
+}
