@@ -134,8 +134,8 @@ struct WorkerRun {
 // The engine on this thread, for direct calls, while no worker holds it.
 struct DirectEngine {
   DirectEngine() {
-    Result<std::string> path = prepare_engine_library(engine_image());
-    if (!path || !load_engine_library(*path)) {
+    Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
+    if (!prepared || !load_engine_library(*prepared)) {
       std::fprintf(stderr, "engine_bench: cannot load the engine on the bench thread\n");
       std::exit(1);
     }

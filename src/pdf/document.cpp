@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "pdf/form_tree_check.h"
@@ -15,14 +16,23 @@ DocumentFile::~DocumentFile() {
 }
 
 Result<std::unique_ptr<DocumentFile>> DocumentFile::open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer and freezes every
+  // tab; only a regular file is read, and then with blocking reads again.
   // Messages are text: a name that is not UTF-8 is shown with U+FFFD.
-  if (fd < 0) return fail(system_error(errno).context(to_valid_utf8(path)));
-  // A folder opens for reading here but is no file to read a document from.
-  if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const std::string name = to_valid_utf8(path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(system_error(errno).context(name));
+  auto refuse = [&](Error why) {
     ::close(fd);
-    return fail(system_error(EISDIR).context(to_valid_utf8(path)));
-  }
+    return fail(std::move(why).context(name));
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return refuse(system_error(errno));
+  // A folder (dropped on the window, say), a FIFO or a device is no document.
+  if (S_ISDIR(st.st_mode)) return refuse(system_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return refuse(Error(Text{"not a regular file", "bukan berkas biasa"}.str()));
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(system_error(errno));
   std::unique_ptr<DocumentFile> file(new DocumentFile());
   file->fd_ = fd;
   off_t end = ::lseek(fd, 0, SEEK_END);
@@ -116,7 +126,13 @@ struct MemoryWriter {
   static int append_write_block(FPDF_FILEWRITE* self, const void* data, unsigned long size) {
     auto* writer = reinterpret_cast<MemoryWriter*>(self);
     const auto* begin = static_cast<const unsigned char*>(data);
-    writer->bytes.insert(writer->bytes.end(), begin, begin + size);
+    // No exception may unwind through the engine's frames: a buffer that
+    // cannot grow fails the save instead.
+    try {
+      writer->bytes.insert(writer->bytes.end(), begin, begin + size);
+    } catch (...) {
+      return 0;
+    }
     return 1;
   }
 };
@@ -154,7 +170,12 @@ bool save_document_to_file(FPDF_DOCUMENT document, FileReplacement& out) {
 }
 
 std::uint16_t page_count(FPDF_DOCUMENT document) {
-  return static_cast<std::uint16_t>(pdfium().FPDF_GetPageCount(document));
+  return saturate_page_index(pdfium().FPDF_GetPageCount(document));
+}
+
+std::uint16_t saturate_page_index(int value) {
+  // Cut, the count of a 65,536-page file would read as 0 pages.
+  return static_cast<std::uint16_t>(std::clamp(value, 0, 65535));
 }
 
 PageHandle load_page(FPDF_DOCUMENT document, std::uint16_t page) {

@@ -64,7 +64,11 @@ Result<std::vector<unsigned char>> save_document_to_memory(FPDF_DOCUMENT documen
 // flags 0). False when the engine failed or a write did (out.write_error()).
 bool save_document_to_file(FPDF_DOCUMENT document, FileReplacement& out);
 
-// Pages of a document as 16-bit indices.
+// Pages of a document as 16-bit indices: a larger document shows its first
+// 65,535 pages.
 std::uint16_t page_count(FPDF_DOCUMENT document);
+// A page number or count in the protocol's 16 bits, held at 65,535 rather
+// than wrapped.
+std::uint16_t saturate_page_index(int value);
 // Loads a page when the index is below the page count.
 PageHandle load_page(FPDF_DOCUMENT document, std::uint16_t page);

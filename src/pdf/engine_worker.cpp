@@ -1,8 +1,12 @@
 #include "pdf/engine_worker.h"
 
+#include <exception>
+#include <new>
+
 #include "pdf/engine_image.h"
 #include "pdf/engine_library.h"
 #include "pdf/handlers.h"
+#include "text.h"
 
 namespace {
 const char* const kDocumentClosed = "document closed";
@@ -22,6 +26,58 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+
+// The text of the exception being handled.
+std::string current_exception_text() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return Text{"not enough memory", "memori tidak cukup"}.str();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return Text{"unknown error", "galat tidak dikenal"}.str();
+  }
+}
+
+void run_handler(EngineWorker& worker, EngineCommand command, const RenderSerials& serials) {
+  if (const auto* render = std::get_if<cmd::RenderPage>(&command)) {
+    auto latest = serials.find(RenderRequestKey{render->doc, render->page, render->kind});
+    if (latest != serials.end() && latest->second != render->serial) return;  // superseded
+  }
+  if (!std::holds_alternative<cmd::Open>(command) && worker.find(command_doc(command)) == nullptr) {
+    // Only three kinds answer for a document the worker does not hold.
+    if (auto* set = std::get_if<cmd::SetFormField>(&command)) {
+      worker.send_reply(reply::FormFieldSet{kDocumentClosed, set->doc, set->page});
+    } else if (auto* save = std::get_if<cmd::Save>(&command)) {
+      worker.send_reply(reply::Saved{std::move(save->path), kDocumentClosed, save->doc, save->in_place});
+    } else if (auto* print = std::get_if<cmd::Print>(&command)) {
+      print->job.printer_dc.delete_dc();
+      worker.send_reply(reply::PrintFinished{reply::PrintFailed{kDocumentClosed, false}});
+    }
+    return;
+  }
+  std::visit(Overloaded{
+                 [&](cmd::Open c) { handle_open(worker, std::move(c)); },
+                 [&](cmd::Close c) { handle_close(worker, std::move(c)); },
+                 [&](cmd::RenderPage c) { handle_render_page(worker, std::move(c)); },
+                 [&](cmd::Search c) { handle_search(worker, std::move(c)); },
+                 [&](cmd::PageText c) { handle_page_text(worker, std::move(c)); },
+                 [&](cmd::PageChars c) { handle_page_chars(worker, std::move(c)); },
+                 [&](cmd::Snapshot c) { handle_snapshot(worker, std::move(c)); },
+                 [&](cmd::Print c) { handle_print(worker, std::move(c)); },
+                 [&](cmd::AddMark c) { handle_add_mark(worker, std::move(c)); },
+                 [&](cmd::DeleteMark c) { handle_delete_mark(worker, std::move(c)); },
+                 [&](cmd::ListPageMarks c) { handle_list_page_marks(worker, std::move(c)); },
+                 [&](cmd::AddNote c) { handle_add_note(worker, std::move(c)); },
+                 [&](cmd::EditNote c) { handle_edit_note(worker, std::move(c)); },
+                 [&](cmd::ListAllMarks c) { handle_list_all_marks(worker, std::move(c)); },
+                 [&](cmd::ListFormFields c) { handle_list_form_fields(worker, std::move(c)); },
+                 [&](cmd::SetFormField c) { handle_set_form_field(worker, std::move(c)); },
+                 [&](cmd::Save c) { handle_save(worker, std::move(c)); },
+             },
+             std::move(command));
+}
 }  // namespace
 
 void EngineWorker::send_reply(EngineReply reply) {
@@ -63,50 +119,98 @@ RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch) {
   return serials;
 }
 
+FailureReply failure_reply_for(const EngineCommand& command) {
+  using Reply = std::optional<EngineReply>;
+  return std::visit(
+      Overloaded{
+          [](const cmd::Open& c) -> FailureReply {
+            return [doc = c.doc](std::string error) -> Reply { return reply::OpenFailed{std::move(error), doc}; };
+          },
+          [](const cmd::Close&) -> FailureReply { return [](std::string) -> Reply { return std::nullopt; }; },
+          // The view keeps what it shows, as for any failed render.
+          [](const cmd::RenderPage&) -> FailureReply { return [](std::string) -> Reply { return std::nullopt; }; },
+          [](const cmd::Search& c) -> FailureReply {
+            return [doc = c.doc, query = c.query](std::string) -> Reply {
+              return reply::SearchResults{query, {}, doc};
+            };
+          },
+          [](const cmd::PageText& c) -> FailureReply {
+            return [doc = c.doc, page = c.page](std::string) -> Reply { return reply::PageText{{}, doc, page}; };
+          },
+          [](const cmd::PageChars& c) -> FailureReply {
+            return [doc = c.doc, page = c.page](std::string) -> Reply { return reply::PageChars{{}, doc, page}; };
+          },
+          [](const cmd::Snapshot& c) -> FailureReply {
+            return [doc = c.doc](std::string error) -> Reply {
+              return reply::Snapshot{std::unexpected(std::move(error)), doc};
+            };
+          },
+          [](const cmd::Print&) -> FailureReply {
+            return [](std::string error) -> Reply {
+              return reply::PrintFinished{reply::PrintFailed{std::move(error), false}};
+            };
+          },
+          [](const auto& c) -> FailureReply
+            requires(std::is_same_v<std::decay_t<decltype(c)>, cmd::AddMark> ||
+                     std::is_same_v<std::decay_t<decltype(c)>, cmd::DeleteMark> ||
+                     std::is_same_v<std::decay_t<decltype(c)>, cmd::AddNote> ||
+                     std::is_same_v<std::decay_t<decltype(c)>, cmd::EditNote>)
+          {
+            return [doc = c.doc, page = c.page](std::string error) -> Reply {
+              return reply::MarksChanged{{}, std::unexpected(std::move(error)), doc, page};
+            };
+          },
+          [](const cmd::ListPageMarks& c) -> FailureReply {
+            return [doc = c.doc, page = c.page](std::string) -> Reply { return reply::PageMarks{{}, doc, page}; };
+          },
+          [](const cmd::ListAllMarks& c) -> FailureReply {
+            return [doc = c.doc](std::string) -> Reply { return reply::AllMarks{{}, doc}; };
+          },
+          [](const cmd::ListFormFields& c) -> FailureReply {
+            return [doc = c.doc, page = c.page](std::string) -> Reply { return reply::FormFields{{}, doc, page}; };
+          },
+          [](const cmd::SetFormField& c) -> FailureReply {
+            return [doc = c.doc, page = c.page](std::string error) -> Reply {
+              return reply::FormFieldSet{std::move(error), doc, page};
+            };
+          },
+          [](const cmd::Save& c) -> FailureReply {
+            return [doc = c.doc, path = c.path, in_place = c.in_place](std::string error) -> Reply {
+              return reply::Saved{path, std::move(error), doc, in_place};
+            };
+          },
+      },
+      command);
+}
+
 void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const RenderSerials& serials) {
-  if (const auto* render = std::get_if<cmd::RenderPage>(&command)) {
-    auto latest = serials.find(RenderRequestKey{render->doc, render->page, render->kind});
-    if (latest != serials.end() && latest->second != render->serial) return;  // superseded
-  }
-  if (!std::holds_alternative<cmd::Open>(command) && worker.find(command_doc(command)) == nullptr) {
-    // Only three kinds answer for a document the worker does not hold.
-    if (auto* set = std::get_if<cmd::SetFormField>(&command)) {
-      worker.send_reply(reply::FormFieldSet{kDocumentClosed, set->doc, set->page});
-    } else if (auto* save = std::get_if<cmd::Save>(&command)) {
-      worker.send_reply(reply::Saved{std::move(save->path), kDocumentClosed, save->doc, save->in_place});
-    } else if (auto* print = std::get_if<cmd::Print>(&command)) {
-      print->job.printer_dc.delete_dc();
-      worker.send_reply(reply::PrintFinished{reply::PrintFailed{kDocumentClosed, false}});
+  // Each command is an exception boundary: one that throws (an image that
+  // cannot be allocated, say) fails alone, and the worker goes on.
+  FailureReply on_failure;
+  try {
+    on_failure = failure_reply_for(command);
+    run_handler(worker, std::move(command), serials);
+  } catch (...) {
+    try {
+      if (on_failure) {
+        if (std::optional<EngineReply> answer = on_failure(current_exception_text()))
+          worker.send_reply(std::move(*answer));
+      }
+    } catch (...) {
+      // Not even the failure could be told; the next command still runs.
     }
-    return;
   }
-  std::visit(Overloaded{
-                 [&](cmd::Open c) { handle_open(worker, std::move(c)); },
-                 [&](cmd::Close c) { handle_close(worker, std::move(c)); },
-                 [&](cmd::RenderPage c) { handle_render_page(worker, std::move(c)); },
-                 [&](cmd::Search c) { handle_search(worker, std::move(c)); },
-                 [&](cmd::PageText c) { handle_page_text(worker, std::move(c)); },
-                 [&](cmd::PageChars c) { handle_page_chars(worker, std::move(c)); },
-                 [&](cmd::Snapshot c) { handle_snapshot(worker, std::move(c)); },
-                 [&](cmd::Print c) { handle_print(worker, std::move(c)); },
-                 [&](cmd::AddMark c) { handle_add_mark(worker, std::move(c)); },
-                 [&](cmd::DeleteMark c) { handle_delete_mark(worker, std::move(c)); },
-                 [&](cmd::ListPageMarks c) { handle_list_page_marks(worker, std::move(c)); },
-                 [&](cmd::AddNote c) { handle_add_note(worker, std::move(c)); },
-                 [&](cmd::EditNote c) { handle_edit_note(worker, std::move(c)); },
-                 [&](cmd::ListAllMarks c) { handle_list_all_marks(worker, std::move(c)); },
-                 [&](cmd::ListFormFields c) { handle_list_form_fields(worker, std::move(c)); },
-                 [&](cmd::SetFormField c) { handle_set_form_field(worker, std::move(c)); },
-                 [&](cmd::Save c) { handle_save(worker, std::move(c)); },
-             },
-             std::move(command));
 }
 
 void run_engine_worker(EngineWorkerStart start) {
   EngineWorker worker{{}, {}, std::move(start.replies), std::move(start.repaint), std::move(start.cancel_print)};
 
-  Result<std::string> path = prepare_engine_library(engine_image());
-  Result<const PdfiumApi*> library = path ? load_engine_library(*path) : fail(path.error());
+  // The prepared file stays open only until it is loaded.
+  Result<const PdfiumApi*> library = []() -> Result<const PdfiumApi*> {
+    Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
+    if (!prepared) return fail(prepared.error());
+    return load_engine_library(*prepared);
+  }();
   if (!library) {
     worker.send_reply(reply::EngineFailed{library.error().to_string()});
     return;  // the receiver, sender and shared handles are released here

@@ -3,6 +3,7 @@
 // waiting command as one batch, drops renders that a newer one in the batch
 // supersedes, and runs the rest in order, one handler per command kind.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,5 +46,12 @@ struct RenderRequestKeyHash {
 using RenderSerials = std::unordered_map<RenderRequestKey, std::uint64_t, RenderRequestKeyHash>;
 RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch);
 
-// Runs one command of a batch: the supersede and document checks, then its handler.
+// The reply a command sends when its handler throws, given the error text:
+// none for Close and RenderPage, an error for the kinds whose reply carries
+// one, an empty answer for the rest. Made before the command is handed over.
+using FailureReply = std::function<std::optional<EngineReply>(std::string error)>;
+FailureReply failure_reply_for(const EngineCommand& command);
+
+// Runs one command of a batch: the supersede and document checks, then its
+// handler. A handler that throws ends only its own command.
 void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const RenderSerials& serials);

@@ -1,5 +1,6 @@
 #include "pdf/outline.h"
 
+#include "pdf/document.h"
 #include "pdf/engine_text.h"
 
 void flatten_outline(FPDF_DOCUMENT document, FPDF_BOOKMARK first, std::uint64_t depth,
@@ -16,7 +17,7 @@ void flatten_outline(FPDF_DOCUMENT document, FPDF_BOOKMARK first, std::uint64_t 
     entry.depth = depth;
     if (FPDF_DEST dest = api.FPDFBookmark_GetDest(document, bookmark)) {
       int index = api.FPDFDest_GetDestPageIndex(document, dest);
-      if (index >= 0) entry.page = static_cast<std::uint16_t>(index);
+      if (index >= 0) entry.page = saturate_page_index(index);
     }
     list.push_back(std::move(entry));
     if (FPDF_BOOKMARK child = api.FPDFBookmark_GetFirstChild(document, bookmark))

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "pdf/handlers.h"
 #include "text.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kMinWidth = 16;
 constexpr std::uint32_t kMaxWidth = 8000;
+// At most this many pixels in one image (144 MB of RGBA), page or snapshot.
+constexpr double kPixelBudget = 36'000'000;
 // Marks and notes are drawn into every image; bytes come out as R, G, B, A.
 constexpr int kRenderFlags = FPDF_ANNOT | FPDF_REVERSE_BYTE_ORDER;
 
@@ -33,6 +36,27 @@ Error page_load_error(std::uint16_t page) {
   return Error(format_text(Text{"PDFium could not load page {}", "PDFium tidak dapat memuat halaman {}"}, page + 1));
 }
 
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The bitmap for a displayed page of w x h points at the target width. A tall
+// page would ask for gigabytes at full width: the image keeps within the
+// pixel budget by narrowing until its height fits. None when not even one
+// pixel's width fits.
+std::optional<ImageSize> bitmap_size(float page_w, float page_h, std::uint32_t target) {
+  auto height_at = [&](double width) { return std::round(static_cast<double>(page_h) * (width / page_w)); };
+  double width = target;
+  if (width * height_at(width) > kPixelBudget) {
+    width = std::floor(std::sqrt(kPixelBudget * page_w / page_h));
+    while (width >= 1 && width * height_at(width) > kPixelBudget) width -= 1;  // rounding may overshoot by a row
+  }
+  const double height = height_at(width);
+  if (!(width >= 1) || !(height >= 1)) return std::nullopt;
+  return ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
 // Renders a loaded page; the engine's bitmap is gone when this returns.
 Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE page, std::uint32_t width,
                                      std::uint16_t rotation) {
@@ -46,18 +70,16 @@ Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE pag
   const Error bitmap_error(Text{"PDFium could not create the page image", "PDFium tidak dapat membuat gambar halaman"}.str());
   // A page without a usable size has no image; this also keeps the height finite.
   if (!(page_w > 0) || !(page_h > 0)) return fail(bitmap_error);
-  const float scale = static_cast<float>(target) / page_w;
-  const double height_f = std::round(static_cast<double>(page_h) * scale);
-  // PDFium's bitmaps are addressed with int strides.
-  if (!(height_f >= 1) || height_f * target * 4 > 2147483647.0) return fail(bitmap_error);
-  const int bitmap_w = static_cast<int>(target);
-  const int bitmap_h = static_cast<int>(height_f);
+  const std::optional<ImageSize> size = bitmap_size(page_w, page_h, target);
+  if (!size) return fail(bitmap_error);
+  const int bitmap_w = static_cast<int>(size->width);
+  const int bitmap_h = static_cast<int>(size->height);
 
   // PDFium renders straight into the reply's buffer, rows tight, so the
   // pixels are never copied. Filling it with 0xFF is the opaque white
   // background (0xFFFFFFFF) that the page is drawn over.
-  RgbaImage image{target, static_cast<std::uint32_t>(bitmap_h),
-                  std::vector<std::uint8_t>(std::size_t(target) * std::size_t(bitmap_h) * 4, 0xFF)};
+  RgbaImage image{size->width, size->height,
+                  std::vector<std::uint8_t>(std::size_t(size->width) * std::size_t(size->height) * 4, 0xFF)};
   BitmapHandle bitmap(api.FPDFBitmap_CreateEx(bitmap_w, bitmap_h, FPDFBitmap_BGRA, image.bytes.data(), bitmap_w * 4));
   if (!bitmap) return fail(bitmap_error);
   api.FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, bitmap_w, bitmap_h, code, kRenderFlags);
@@ -107,7 +129,7 @@ Result<RgbaImage> snapshot(const OpenDocument& document, const cmd::Snapshot& co
   // 200 dots per inch, within a budget of about 36 million pixels.
   const float wpx = w * (200.0f / 72.0f);
   const float hpx = h * (200.0f / 72.0f);
-  const float s = std::min(1.0f, std::sqrt(36'000'000.0f / std::max(wpx * hpx, 1.0f)));
+  const float s = std::min(1.0f, std::sqrt(float(kPixelBudget) / std::max(wpx * hpx, 1.0f)));
   const float scaled = std::round(wpx * s);
   const std::uint32_t width = !(scaled >= float(kMinWidth)) ? kMinWidth
                               : scaled > float(kMaxWidth)  ? kMaxWidth

@@ -13,9 +13,17 @@ std::optional<std::string> env(const char* name) {
   return std::string(value);
 }
 
+// A folder variable counts only with an absolute path: an empty or relative
+// one would put the files wherever the program happens to be started.
+std::optional<std::string> folder_env(const char* name) {
+  std::optional<std::string> value = env(name);
+  if (!value || !value->starts_with('/')) return std::nullopt;
+  return value;
+}
+
 std::optional<std::string> quillora_folder(const char* windows_name, const char* xdg_name, const char* home_rest) {
-  if (auto value = env(windows_name)) return join_path(*value, "Quillora");
-  if (auto value = env(xdg_name)) return join_path(*value, "Quillora");
+  if (auto value = folder_env(windows_name)) return join_path(*value, "Quillora");
+  if (auto value = folder_env(xdg_name)) return join_path(*value, "Quillora");
   if (auto home = env("HOME")) return join_path(join_path(*home, home_rest), "Quillora");
   return std::nullopt;
 }

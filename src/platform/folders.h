@@ -6,7 +6,8 @@
 #include <string>
 
 // $APPDATA/Quillora, else $XDG_CONFIG_HOME/Quillora, else ~/.config/Quillora;
-// none when none of APPDATA, XDG_CONFIG_HOME and HOME is set.
+// none when none of APPDATA, XDG_CONFIG_HOME and HOME is set. An empty or
+// relative APPDATA, LOCALAPPDATA or XDG_* value counts as unset.
 std::optional<std::string> settings_folder();
 
 // $LOCALAPPDATA/Quillora, else $XDG_DATA_HOME/Quillora, else ~/.local/share/Quillora;

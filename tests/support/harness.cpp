@@ -93,8 +93,8 @@ InlineWorker::InlineWorker() : local("LOCALAPPDATA", dir.file("local")) {
   commands_ = std::move(command_tx);
   inbox_ = std::move(command_rx);
   replies_ = std::move(reply_rx);
-  Result<std::string> path = prepare_engine_library(engine_image());
-  if (!path || !load_engine_library(*path)) std::abort();
+  Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
+  if (!prepared || !load_engine_library(*prepared)) std::abort();
   worker = std::make_unique<EngineWorker>(EngineWorker{{}, {}, std::move(reply_tx), nullptr, nullptr});
 }
 

@@ -28,6 +28,13 @@ std::string black_rect(float x, float y, float w, float h) {
   return out.str();
 }
 
+std::string color_rect(int r, int g, int b, float x, float y, float w, float h) {
+  std::ostringstream out;
+  out << r / 255.0 << " " << g / 255.0 << " " << b / 255.0 << " rg " << x << " " << y << " " << w << " " << h
+      << " re f\n";
+  return out.str();
+}
+
 namespace {
 struct Writer {
   std::vector<std::string> objects;  // index 0 is object 1
@@ -37,6 +44,27 @@ struct Writer {
   }
   void set(int number, std::string body) { objects[number - 1] = std::move(body); }
 };
+// The file: header, objects, cross-reference table and trailer.
+std::string serialise(const Writer& w, int catalog, int info) {
+  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < w.objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + w.objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(w.objects.size() + 1) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (std::size_t offset : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(w.objects.size() + 1) + " /Root " + std::to_string(catalog) + " 0 R";
+  if (info != 0) out += " /Info " + std::to_string(info) + " 0 R";
+  out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 }  // namespace
 
 std::string build(const Document& document) {
@@ -144,29 +172,66 @@ std::string build(const Document& document) {
     w.set(info, body + " >>");
   }
 
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < w.objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + w.objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(w.objects.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (std::size_t offset : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(w.objects.size() + 1) + " /Root " + std::to_string(catalog) + " 0 R";
-  if (info != 0) out += " /Info " + std::to_string(info) + " 0 R";
-  out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return serialise(w, catalog, info);
 }
 
 std::string write(const std::string& path, const Document& document) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << build(document);
   return path;
+}
+
+std::string build_many_pages(int count, const std::vector<int>& bookmarks) {
+  Writer w;
+  const int catalog = w.reserve();
+  const int content = w.reserve();
+  w.set(content, "<< /Length 0 >>\nstream\n\nendstream");
+  std::vector<int> page_numbers(static_cast<std::size_t>(count));
+  constexpr int kFanOut = 32;
+  // Makes the node over pages [first, first + n) under `parent`; returns its number.
+  std::function<int(int, int, int)> node = [&](int first, int n, int parent) -> int {
+    const int number = w.reserve();
+    std::string kids;
+    if (n <= kFanOut) {
+      for (int i = first; i < first + n; ++i) {
+        const int page = w.reserve();
+        w.set(page, "<< /Type /Page /Parent " + std::to_string(number) + " 0 R /Contents " + std::to_string(content) +
+                        " 0 R >>");
+        page_numbers[static_cast<std::size_t>(i)] = page;
+        kids += std::to_string(page) + " 0 R ";
+      }
+    } else {
+      const int step = (n + kFanOut - 1) / kFanOut;
+      for (int at = first; at < first + n; at += step)
+        kids += std::to_string(node(at, std::min(step, first + n - at), number)) + " 0 R ";
+    }
+    std::string body = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n);
+    if (parent != 0) body += " /Parent " + std::to_string(parent) + " 0 R";
+    else body += " /MediaBox [0 0 612 792] /Resources << >>";  // inherited by every page
+    w.set(number, body + " >>");
+    return number;
+  };
+  const int root = node(0, count, 0);
+
+  std::string catalog_extra;
+  if (!bookmarks.empty()) {
+    const int outlines = w.reserve();
+    std::vector<int> items;
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) items.push_back(w.reserve());
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+      std::string body = "<< /Title (to " + std::to_string(bookmarks[i]) + ") /Parent " + std::to_string(outlines) +
+                         " 0 R /Dest [" + std::to_string(page_numbers.at(static_cast<std::size_t>(bookmarks[i]))) +
+                         " 0 R /Fit]";
+      if (i > 0) body += " /Prev " + std::to_string(items[i - 1]) + " 0 R";
+      if (i + 1 < items.size()) body += " /Next " + std::to_string(items[i + 1]) + " 0 R";
+      w.set(items[i], body + " >>");
+    }
+    w.set(outlines, "<< /Type /Outlines /First " + std::to_string(items.front()) + " 0 R /Last " +
+                        std::to_string(items.back()) + " 0 R /Count " + std::to_string(items.size()) + " >>");
+    catalog_extra = " /Outlines " + std::to_string(outlines) + " 0 R";
+  }
+  w.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(root) + " 0 R" + catalog_extra + " >>");
+  return serialise(w, catalog, 0);
 }
 
 Document numbered_pages(int count, float width, float height) {

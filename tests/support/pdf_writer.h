@@ -35,6 +35,8 @@ struct Document {
 std::string text_at(float x, float y, float size, const std::string& text);
 // A filled black rectangle in page points.
 std::string black_rect(float x, float y, float w, float h);
+// A filled rectangle of an RGB colour (0 ... 255 per channel) in page points.
+std::string color_rect(int r, int g, int b, float x, float y, float w, float h);
 // Escapes ( ) and \ for a literal string.
 std::string escape(const std::string& text);
 
@@ -43,5 +45,10 @@ std::string build(const Document& document);
 std::string write(const std::string& path, const Document& document);
 // A document of `count` pages each saying "Page N".
 Document numbered_pages(int count, float width = 612, float height = 792);
+
+// A file of `count` blank Letter pages that share one content stream, under
+// a balanced page tree, so that even 70,000 pages stay a few megabytes. Each
+// entry of `bookmarks` is a top-level bookmark to that page index.
+std::string build_many_pages(int count, const std::vector<int>& bookmarks);
 
 }  // namespace testpdf

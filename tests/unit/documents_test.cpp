@@ -149,6 +149,43 @@ TEST(Documents, MissingFileAndNonPdfFail) {
   set_language(Language::English);
 }
 
+// Opening a FIFO would wait for a writer and freeze every tab; a device is no
+// document either. Both fail like a file that cannot be opened, at once.
+TEST(Documents, OnlyRegularFilesOpen) {
+  Worker worker;
+  const std::string fifo = worker.dir.file("pipe.pdf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+    worker.send(cmd::Open{1, std::nullopt, path});
+    EXPECT_EQ(worker.expect<reply::OpenFailed>().message, path + ": not a regular file");
+  }
+  set_language(Language::Indonesian);
+  worker.send(cmd::Open{1, std::nullopt, fifo});
+  EXPECT_EQ(worker.expect<reply::OpenFailed>().message, fifo + ": bukan berkas biasa");
+  set_language(Language::English);
+  // A link to a regular file is a regular file.
+  const std::string real = testpdf::write(worker.dir.file("real.pdf"), testpdf::numbered_pages(2));
+  std::filesystem::create_symlink(real, worker.dir.file("link.pdf"));
+  EXPECT_EQ(worker.open(1, worker.dir.file("link.pdf")).page_sizes.size(), 2u);
+}
+
+// Page indices are 16 bits: a longer document shows its first 65,535 pages
+// rather than wrapping to a handful (65,536 pages used to open as none), and
+// a bookmark beyond them holds at 65,535 instead of pointing near the start.
+TEST(Documents, PageCountAndBookmarkPagesHoldAt65535) {
+  Worker worker;
+  write_file(worker.dir.file("long.pdf"), testpdf::build_many_pages(65'537, {65'536, 65'534, 3}));
+  reply::Opened opened = worker.open(1, worker.dir.file("long.pdf"));
+  EXPECT_EQ(opened.page_sizes.size(), 65'535u);
+  ASSERT_EQ(opened.outline.size(), 3u);
+  EXPECT_EQ(opened.outline[0].page, 65'535);
+  EXPECT_EQ(opened.outline[1].page, 65'534);
+  EXPECT_EQ(opened.outline[2].page, 3);
+  // The last page shown is there to render.
+  worker.send(cmd::RenderPage{RenderKind::Thumbnail, 65'534, 0, 50, 1, 0});
+  EXPECT_EQ(worker.expect<reply::Rendered>().page, 65'534);
+}
+
 TEST(Documents, OpenFailureKeepsAnEarlierDocumentOfTheSameId) {
   Worker worker;
   const std::string good = testpdf::write(worker.dir.file("good.pdf"), testpdf::numbered_pages(1));

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "pdf/engine_worker.h"
 #include "support/harness.h"
@@ -7,6 +12,10 @@
 using namespace testing_support;
 
 namespace {
+template <class T>
+std::string error_of(const std::expected<T, std::string>& value) {
+  return value ? std::string() : value.error();
+}
 // A printer device that records its deletion.
 struct WatchedDevice : PrinterDevice {
   explicit WatchedDevice(std::shared_ptr<bool> deleted) : deleted(std::move(deleted)) {}
@@ -99,4 +108,135 @@ TEST(EngineWorkerLoop, DroppingTheClientEndsTheWorkerAfterClosingDocuments) {
   auto last = replies.recv_timeout(std::chrono::seconds(20));
   EXPECT_FALSE(last.value);
   EXPECT_TRUE(last.disconnected);
+}
+
+// A handler that throws fails its own command the way that kind fails: the
+// kinds whose reply carries an error answer with the text, the rest with an
+// empty answer, Close and RenderPage with nothing.
+TEST(EngineWorkerLoop, AThrowingHandlerFailsTheWayItsKindFails) {
+  const std::string error = "not enough memory";
+  auto answer = [&](EngineCommand command) { return failure_reply_for(command)(error); };
+
+  EXPECT_FALSE(answer(cmd::RenderPage{RenderKind::Page, 0, 0, 100, 1, 3}));
+  EXPECT_FALSE(answer(cmd::Close{1}));
+
+  auto opened = answer(cmd::Open{4, std::nullopt, "/a.pdf"});
+  ASSERT_TRUE(opened && std::holds_alternative<reply::OpenFailed>(*opened));
+  EXPECT_EQ(std::get<reply::OpenFailed>(*opened).message, error);
+  EXPECT_EQ(std::get<reply::OpenFailed>(*opened).doc, 4u);
+
+  auto saved = answer(cmd::Save{true, 4, "/a.pdf"});
+  ASSERT_TRUE(saved && std::holds_alternative<reply::Saved>(*saved));
+  EXPECT_EQ(std::get<reply::Saved>(*saved).error, error);
+  EXPECT_EQ(std::get<reply::Saved>(*saved).path, "/a.pdf");
+  EXPECT_TRUE(std::get<reply::Saved>(*saved).in_place);
+
+  auto snapshot = answer(cmd::Snapshot{2, 0, 4, {0, 0, 1, 1}});
+  ASSERT_TRUE(snapshot && std::holds_alternative<reply::Snapshot>(*snapshot));
+  EXPECT_EQ(error_of(std::get<reply::Snapshot>(*snapshot).result), error);
+  EXPECT_EQ(std::get<reply::Snapshot>(*snapshot).doc, 4u);
+
+  auto set = answer(cmd::SetFormField{3, 4, 1, EditToggle{}});
+  ASSERT_TRUE(set && std::holds_alternative<reply::FormFieldSet>(*set));
+  EXPECT_EQ(std::get<reply::FormFieldSet>(*set).error, error);
+  EXPECT_EQ(std::get<reply::FormFieldSet>(*set).page, 3);
+
+  auto printed = answer(cmd::Print{PrintJob{4, PrinterDc(), {0}, "job"}});
+  ASSERT_TRUE(printed && std::holds_alternative<reply::PrintFinished>(*printed));
+  const auto& outcome = std::get<reply::PrintFinished>(*printed).outcome;
+  ASSERT_TRUE(std::holds_alternative<reply::PrintFailed>(outcome));
+  EXPECT_EQ(std::get<reply::PrintFailed>(outcome).error, error);
+  EXPECT_FALSE(std::get<reply::PrintFailed>(outcome).cancelled);
+
+  std::vector<EngineCommand> changes;
+  changes.push_back(cmd::AddMark{{1, 2, 3}, MarkKind::Highlight, 5, 4, {}});
+  changes.push_back(cmd::DeleteMark{5, 4, 0});
+  changes.push_back(cmd::AddNote{5, 1, 1, 4, "x"});
+  changes.push_back(cmd::EditNote{5, 4, 0, "x"});
+  for (EngineCommand& change : changes) {
+    auto marks = answer(std::move(change));
+    ASSERT_TRUE(marks && std::holds_alternative<reply::MarksChanged>(*marks));
+    EXPECT_EQ(error_of(std::get<reply::MarksChanged>(*marks).outcome), error);
+    EXPECT_EQ(std::get<reply::MarksChanged>(*marks).page, 5);
+    EXPECT_EQ(std::get<reply::MarksChanged>(*marks).doc, 4u);
+  }
+
+  // Kinds whose answer carries no error still answer, so nothing waits for ever.
+  auto results = answer(cmd::Search{false, 4, " word "});
+  ASSERT_TRUE(results && std::holds_alternative<reply::SearchResults>(*results));
+  EXPECT_EQ(std::get<reply::SearchResults>(*results).query, " word ");
+  EXPECT_TRUE(std::get<reply::SearchResults>(*results).hits.empty());
+  auto text = answer(cmd::PageText{6, 4});
+  ASSERT_TRUE(text && std::holds_alternative<reply::PageText>(*text));
+  EXPECT_EQ(std::get<reply::PageText>(*text).page, 6);
+  std::vector<EngineCommand> listings;
+  listings.push_back(cmd::PageChars{6, 4});
+  listings.push_back(cmd::ListPageMarks{6, 4});
+  listings.push_back(cmd::ListAllMarks{4});
+  listings.push_back(cmd::ListFormFields{6, 4});
+  const std::vector<std::size_t> kinds{6, 12, 13, 15};  // PageChars, PageMarks, AllMarks, FormFields
+  for (std::size_t i = 0; i < listings.size(); ++i) {
+    auto listed = answer(std::move(listings[i]));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->index(), kinds[i]);
+  }
+}
+
+namespace {
+// The process's address space in bytes.
+std::size_t address_space() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+}  // namespace
+
+// A page image that cannot be allocated throws std::bad_alloc in the
+// handler. Run in a child process whose address space is capped just above
+// what it uses: the render fails silently, the snapshot answers the error,
+// and the worker goes on with the next commands.
+TEST(EngineWorkerLoop, AnImageThatCannotBeAllocatedFailsOnlyItsCommand) {
+  TempDir dir;
+  testpdf::Document doc;
+  doc.pages.push_back({612, 792, testpdf::text_at(72, 700, 24, "still here")});
+  doc.pages.push_back({2400, 3200, ""});  // its snapshot takes the whole 36-million-pixel budget
+  const std::string path = testpdf::write(dir.file("a.pdf"), doc);
+
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // As on the worker thread, an exception that escapes ends the process.
+    [&]() noexcept {
+      InlineWorker engine;
+      std::vector<EngineCommand> open;
+      open.push_back(cmd::Open{1, std::nullopt, path});
+      engine.run_batch(std::move(open));
+      if (engine.take_replies().size() != 1) ::_exit(10);
+
+      // 96 MB to spare: a 144 MB page image cannot be had.
+      struct rlimit cap {address_space() + (96u << 20), RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(11);
+      std::vector<EngineCommand> batch;
+      batch.push_back(cmd::RenderPage{RenderKind::Page, 0, 0, 8000, 1, 1});
+      batch.push_back(cmd::Snapshot{1, 0, 1, {0, 0, 1, 1}});
+      batch.push_back(cmd::PageText{0, 1});
+      batch.push_back(cmd::RenderPage{RenderKind::Thumbnail, 0, 0, 100, 1, 0});
+      engine.run_batch(std::move(batch));
+
+      std::vector<EngineReply> replies = engine.take_replies();
+      if (replies.size() != 3) ::_exit(12);
+      auto* snapshot = std::get_if<reply::Snapshot>(&replies[0]);
+      if (snapshot == nullptr || error_of(snapshot->result) != "not enough memory") ::_exit(13);
+      auto* text = std::get_if<reply::PageText>(&replies[1]);
+      if (text == nullptr || text->text != "still here") ::_exit(14);
+      auto* thumbnail = std::get_if<reply::Rendered>(&replies[2]);
+      if (thumbnail == nullptr || thumbnail->width != 100) ::_exit(15);
+      ::_exit(0);
+    }();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the worker died of signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 open, 11 limit, 12 reply count, 13 snapshot, 14 text, 15 thumbnail";
 }

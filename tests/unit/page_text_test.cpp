@@ -64,6 +64,9 @@ TEST(Search, TrimsTheQueryEchoesItAndHonoursCase) {
   EXPECT_GT(box.top, 712);
 }
 
+// 3,000 matches: 20 on each of 50 lines on each of three pages. The answer is
+// the first 2,000 in the engine's order: all of page 0, then all of page 1,
+// each page line by line from the top, each line from the left.
 TEST(Search, StopsAtTwoThousandHits) {
   Worker worker;
   testpdf::Document doc;
@@ -75,15 +78,19 @@ TEST(Search, StopsAtTwoThousandHits) {
     doc.pages.push_back({612, 792, content});
   }
   worker.open(1, testpdf::write(worker.dir.file("many.pdf"), doc));
-  reply::SearchResults got = search(worker, "ab");  // 3,000 matches in the file
+  reply::SearchResults got = search(worker, "ab");
   ASSERT_EQ(got.hits.size(), 2000u);
-  EXPECT_EQ(got.hits[0].page, 0);
-  EXPECT_EQ(got.hits[999].page, 0);
-  EXPECT_EQ(got.hits[1000].page, 1);
-  EXPECT_EQ(got.hits[1999].page, 1);
-  // Within a page, in the order the text runs: the first hit is the top-left one.
-  EXPECT_GT(got.hits[0].rects.at(0).top, got.hits[1999].rects.at(0).top - 1000);
-  EXPECT_NEAR(got.hits[0].rects.at(0).left, 20, 3);
+  for (std::size_t k = 0; k < got.hits.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "hit " << k);
+    const SearchHit& hit = got.hits[k];
+    const std::size_t on_page = k % 1000;
+    const float baseline = 780.0f - 15.0f * float(on_page / 20);
+    const float left = 20.0f + 13.9f * float(on_page % 20);  // "ab " is 13.9 points of 10-point Helvetica
+    ASSERT_EQ(hit.page, k / 1000);
+    ASSERT_EQ(hit.rects.size(), 1u);
+    ASSERT_NEAR(hit.rects[0].left, left, 1.5);
+    ASSERT_NEAR(hit.rects[0].bottom, baseline, 3);
+  }
 }
 
 TEST(Search, APageThatCannotBeLoadedEndsTheWalk) {

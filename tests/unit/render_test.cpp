@@ -16,13 +16,17 @@ std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& bytes, std::u
   const std::size_t at = (std::size_t(y) * width + x) * 4;
   return {bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
 }
-constexpr std::array<std::uint8_t, 4> kBlack{0, 0, 0, 255};
+// Red and blue trade places when the engine's R, G, B, A order is lost.
+constexpr std::array<std::uint8_t, 4> kRed{255, 0, 0, 255};
+constexpr std::array<std::uint8_t, 4> kBlue{0, 0, 255, 255};
 constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
 
-// A Letter page, black in its top-left 100 x 100 points.
+// A Letter page, red in its top-left 100 x 100 points and blue in the
+// 100 x 100 points at its bottom right.
 testpdf::Document corner_page() {
   testpdf::Document doc;
-  doc.pages.push_back({612, 792, testpdf::black_rect(0, 692, 100, 100)});
+  doc.pages.push_back(
+      {612, 792, testpdf::color_rect(255, 0, 0, 0, 692, 100, 100) + testpdf::color_rect(0, 0, 255, 512, 0, 100, 100)});
   return doc;
 }
 
@@ -37,6 +41,7 @@ TEST(Render, SizesFollowWidthClampAndRotation) {
   Worker worker;
   testpdf::Document doc = corner_page();
   doc.pages.push_back({612, 61.2f, ""});  // a strip, so the 8000-pixel image stays small
+  doc.pages.push_back({612, 3825, ""});   // tall: 8000 wide it would take 1.6 GB
   worker.open(1, testpdf::write(worker.dir.file("a.pdf"), doc));
   struct Case {
     std::uint16_t page;
@@ -47,6 +52,8 @@ TEST(Render, SizesFollowWidthClampAndRotation) {
   const Case cases[] = {
       {0, 612, 0, 612, 792},   {0, 612, 90, 612, 473}, {0, 612, 450, 612, 473}, {0, 612, 45, 612, 792},
       {0, 612, 180, 612, 792}, {0, 612, 270, 612, 473}, {0, 0, 0, 16, 21},       {1, 100'000, 0, 8000, 800},
+      // Past 36 million pixels the width gives way so that the height fits.
+      {2, 8000, 0, 2400, 15000}, {2, 8000, 90, 8000, 1280}, {0, 8000, 0, 5274, 6825},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "width " << c.width << " rotation " << c.rotation);
@@ -54,6 +61,7 @@ TEST(Render, SizesFollowWidthClampAndRotation) {
     EXPECT_EQ(got.width, c.want_w);
     EXPECT_EQ(got.height, c.want_h);
     EXPECT_EQ(got.rgba.size(), std::size_t(got.width) * got.height * 4);
+    EXPECT_LE(std::size_t(got.width) * got.height, 36'000'000u);
     EXPECT_EQ(got.serial, 7u);
     EXPECT_EQ(got.page, c.page);
   }
@@ -64,24 +72,26 @@ TEST(Render, PixelsLandWhereTheRotationPutsThem) {
   worker.open(1, testpdf::write(worker.dir.file("a.pdf"), corner_page()));
 
   reply::Rendered upright = render(worker, 612, 0);
-  EXPECT_EQ(pixel(upright.rgba, 612, 50, 50), kBlack);
+  EXPECT_EQ(pixel(upright.rgba, 612, 50, 50), kRed);
+  EXPECT_EQ(pixel(upright.rgba, 612, 562, 742), kBlue);
   EXPECT_EQ(pixel(upright.rgba, 612, 150, 50), kWhite);
   EXPECT_EQ(pixel(upright.rgba, 612, 50, 150), kWhite);
-  EXPECT_EQ(pixel(upright.rgba, 612, 560, 740), kWhite);
 
-  // A clockwise quarter turn takes the top-left corner to the top right.
+  // A clockwise quarter turn takes the top-left corner to the top right and
+  // the bottom right to the bottom left.
   for (std::uint16_t rotation : {90, 450}) {
     reply::Rendered turned = render(worker, 792, rotation);
     ASSERT_EQ(turned.width, 792u);
     ASSERT_EQ(turned.height, 612u);
-    EXPECT_EQ(pixel(turned.rgba, 792, 742, 50), kBlack);
+    EXPECT_EQ(pixel(turned.rgba, 792, 742, 50), kRed);
+    EXPECT_EQ(pixel(turned.rgba, 792, 50, 562), kBlue);
     EXPECT_EQ(pixel(turned.rgba, 792, 50, 50), kWhite);
     EXPECT_EQ(pixel(turned.rgba, 792, 742, 562), kWhite);
   }
-  // Half a turn: bottom right.
+  // Half a turn: the corners swap.
   reply::Rendered upside = render(worker, 612, 180);
-  EXPECT_EQ(pixel(upside.rgba, 612, 562, 742), kBlack);
-  EXPECT_EQ(pixel(upside.rgba, 612, 50, 50), kWhite);
+  EXPECT_EQ(pixel(upside.rgba, 612, 562, 742), kRed);
+  EXPECT_EQ(pixel(upside.rgba, 612, 50, 50), kBlue);
 }
 
 TEST(Render, FailuresStaySilent) {
@@ -120,7 +130,7 @@ TEST(Render, FormFieldValuesShowInTheImage) {
 TEST(Snapshot, A4RendersAt200DpiAndCropsAsFramed) {
   Worker worker;
   testpdf::Document doc = corner_page();
-  doc.pages.push_back({595.28f, 841.89f, testpdf::black_rect(0, 741.89f, 100, 100)});
+  doc.pages.push_back({595.28f, 841.89f, testpdf::color_rect(0, 0, 255, 0, 741.89f, 100, 100)});
   worker.open(1, testpdf::write(worker.dir.file("a.pdf"), doc));
   auto snap = [&](std::uint16_t page, std::array<float, 4> area, std::uint16_t rotation = 0) {
     worker.send(cmd::Snapshot{page, rotation, 1, area});
@@ -133,7 +143,7 @@ TEST(Snapshot, A4RendersAt200DpiAndCropsAsFramed) {
   RgbaImage a4 = snap(1, {0, 0, 1, 1});
   EXPECT_EQ(a4.width, 1654u);
   EXPECT_EQ(a4.height, 2339u);
-  EXPECT_EQ(pixel(a4.bytes, a4.width, 10, 10), kBlack);
+  EXPECT_EQ(pixel(a4.bytes, a4.width, 10, 10), kBlue);
   // A quarter turn swaps the sides before the dots are counted.
   EXPECT_EQ(snap(1, {0, 0, 1, 1}, 90).width, 2339u);
 
@@ -161,7 +171,8 @@ TEST(Snapshot, A4RendersAt200DpiAndCropsAsFramed) {
       for (std::uint32_t x = 0; x < c.w; x += 89)
         ASSERT_EQ(pixel(got.bytes, c.w, x, y), pixel(full.bytes, full.width, c.x + x, c.y + y));
   }
-  EXPECT_EQ(snap(0, {-1, -1, nan, nan}).bytes, std::vector<std::uint8_t>(kBlack.begin(), kBlack.end()));
+  EXPECT_EQ(snap(0, {-1, -1, nan, nan}).bytes, std::vector<std::uint8_t>(kRed.begin(), kRed.end()));
+  EXPECT_EQ(snap(0, {1, 1, 1, 1}).bytes, std::vector<std::uint8_t>(kBlue.begin(), kBlue.end()));
 }
 
 TEST(Snapshot, AnUnloadablePageAnswersWithAnError) {
