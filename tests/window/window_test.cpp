@@ -154,8 +154,10 @@ TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
     TempDir dir;
     xtest::Child probe({CLIPBOARD_PROBE, std::to_string(width), std::to_string(height)},
                        quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+    // Encoding the large noise image takes a while, longer in the sanitizer builds.
     std::string status;
-    for (int i = 0; i < 200 && status.empty(); ++i) {
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         status.empty() && std::chrono::steady_clock::now() < end;) {
       std::this_thread::sleep_for(50ms);
       status = read_file(dir.file("out"));
     }
