@@ -44,6 +44,20 @@ std::pair<std::size_t, double> colour_spread(const RgbaPixels& image) {
   return {colours.size(), pixels == 0 ? 1.0 : static_cast<double>(black) / static_cast<double>(pixels)};
 }
 
+// The window once it shows a drawn frame that no longer changes: its title is
+// set before the first frame, so a screenshot right after it may still be a
+// flat fill, or a frame whose layout has not settled.
+std::optional<RgbaPixels> drawn_screenshot(const std::string& display, const std::string& window) {
+  std::optional<RgbaPixels> last = screenshot(display, window);
+  for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(100ms);
+    std::optional<RgbaPixels> next = screenshot(display, window);
+    if (last && next && next->rgba == last->rgba && colour_spread(*next).first > 1) return next;
+    last = std::move(next);
+  }
+  return last;
+}
+
 }  // namespace
 
 class WindowRenderers : public ::testing::TestWithParam<const char*> {};
@@ -58,7 +72,7 @@ TEST_P(WindowRenderers, StartPageIsDrawnAndTheProgramEndsWithZero) {
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   EXPECT_EQ(wait_for_title(x.display(), window, "Quillora"), "Quillora");
-  std::optional<RgbaPixels> shot = screenshot(x.display(), window);
+  std::optional<RgbaPixels> shot = drawn_screenshot(x.display(), window);
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, 1180);
   EXPECT_EQ(shot->height, 760);
@@ -97,7 +111,7 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
     const std::string window = wait_for_window(x.display());
     ASSERT_FALSE(window.empty());
     wait_for_title(x.display(), window, "Quillora");
-    std::optional<RgbaPixels> shot = screenshot(x.display(), window);
+    std::optional<RgbaPixels> shot = drawn_screenshot(x.display(), window);
     ASSERT_TRUE(shot);
     shots.push_back(std::move(*shot));
   }
