@@ -149,7 +149,7 @@ TEST_F(HostilePdf, TruncatedAtManyOffsets) {
   const std::string tail = whole.substr(whole.rfind("trailer"));
   for (std::size_t cut : cuts) {
     survive("cut at " + std::to_string(cut), whole.substr(0, cut), 3);
-    survive("cut at " + std::to_string(cut) + " before the trailer", whole.substr(0, cut) + "\n" + tail, 3);
+    survive("cut at " + std::to_string(cut) + ", end put back", whole.substr(0, cut) + "\n" + tail, 3);
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(HostilePdf, GarbageAndBrokenCrossReferences) {
        body + replace_all(table, "00000 n", "00000 x") + "startxref\n" + std::to_string(xref) + "\n%%EOF\n"},
       {"xref of noise", body + "xref\n0 9\n" + noise(180, 3) + "\ntrailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n" +
                             std::to_string(xref) + "\n%%EOF\n"},
-      // The trailer's /Prev names its own table, then two tables name each other.
+      // The trailer's /Prev names its own table.
       {"xref chain loops on itself",
        body + replace_all(table, "/Root 1 0 R", "/Root 1 0 R /Prev " + std::to_string(xref)) + "startxref\n" +
            std::to_string(xref) + "\n%%EOF\n"},
