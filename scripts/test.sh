@@ -25,6 +25,7 @@ build test
 if [ "${CI:-}" = true ] || [ "${QUILLORA_SANITIZERS:-0}" = 1 ]; then
   # Halt on the first report; UndefinedBehaviorSanitizer is also built not to recover.
   export ASAN_OPTIONS=halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
 

@@ -50,11 +50,13 @@ class Worker {
   ~Worker();
 
   void send(EngineCommand command) { client.send_engine_command(std::move(command)); }
-  // The next reply, or none after the timeout.
-  std::optional<EngineReply> next(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The next reply, or none after the timeout. The bound only ends a test
+  // that would otherwise hang: a sanitizer build on a busy machine opens a
+  // 65,535-page file in tens of seconds.
+  std::optional<EngineReply> next(std::chrono::milliseconds timeout = std::chrono::seconds(120));
   // The next reply, which must be of kind R.
   template <class R>
-  R expect(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  R expect(std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
     std::optional<EngineReply> reply = next(timeout);
     if (!reply) {
       ADD_FAILURE() << "no reply within the timeout";

@@ -197,6 +197,9 @@ std::size_t address_space() {
 // what it uses: the render fails silently, the snapshot answers the error,
 // and the worker goes on with the next commands.
 TEST(EngineWorkerLoop, AnImageThatCannotBeAllocatedFailsOnlyItsCommand) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator ends the process when memory runs out instead of throwing";
+#endif
   TempDir dir;
   testpdf::Document doc;
   doc.pages.push_back({612, 792, testpdf::text_at(72, 700, 24, "still here")});
