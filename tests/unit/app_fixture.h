@@ -16,6 +16,7 @@
 #include "support/headless_ui.h"
 #include "support/pdf_writer.h"
 #include "ui/frame.h"
+#include "ui/shortcuts.h"
 
 // Counts the textures it makes; the tests need no GPU.
 class CountingTextures : public TextureMaker {
@@ -63,6 +64,7 @@ class AppFixture : public ::testing::Test {
   // One whole frame with this input; returns the frame handle to inspect.
   WindowFrame frame(WindowFrame input = {}) {
     input.textures = &textures_;
+    read_frame_keys(*app_, input);  // as the shell does, before the toolkit's frame
     ImGui::NewFrame();
     update_frame(*app_, input);
     ImGui::Render();

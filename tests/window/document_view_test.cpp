@@ -127,13 +127,27 @@ double black_share(const RgbaPixels& shot) {
   return static_cast<double>(black) / static_cast<double>(shot.rgba.size() / 4);
 }
 
+// The first row of the document view in a column, below the strips above it.
+int view_top(const RgbaPixels& shot, int column) {
+  int top = 0;
+  while (top < shot.height && !is_background(&shot.rgba[(top * shot.width + column) * 4])) ++top;
+  return top;
+}
+
+// The row below the document view's last one, above the strips below it.
+int view_bottom(const RgbaPixels& shot) {
+  int bottom = shot.height;
+  while (bottom > 0 && !is_background(&shot.rgba[((bottom - 1) * shot.width + 5) * 4])) --bottom;
+  return bottom;
+}
+
 // The left and top edge of the first page on the screen.
 std::pair<int, int> page_corner(const RgbaPixels& shot) {
   const int row = 100;
   int left = 0;
   while (left < shot.width && is_background(&shot.rgba[(row * shot.width + left) * 4])) ++left;
   const int column = left + 20;
-  int top = 0;
+  int top = view_top(shot, column);
   while (top < shot.height && is_background(&shot.rgba[(top * shot.width + column) * 4])) ++top;
   return {left, top};
 }
@@ -150,7 +164,7 @@ RgbaPixels pdfium_rendering(const std::string& pdf, std::uint16_t page, std::uin
 // Compares the reference with the screen from the page's corner on, over what is visible.
 void expect_same_page(const RgbaPixels& shot, int left, int top, const RgbaPixels& reference) {
   const int width = std::min(reference.width, shot.width - left - 16);  // the scroll bar may cover the right
-  const int height = std::min(reference.height, shot.height - top);
+  const int height = std::min(reference.height, view_bottom(shot) - top);
   ASSERT_GT(width, 100);
   ASSERT_GT(height, 100);
   double total = 0;
@@ -183,7 +197,7 @@ TEST(DocumentWindow, TheFirstPageLooksAsPdfiumRendersIt) {
   ASSERT_TRUE(shot);
   EXPECT_GT(black_share(*shot), 0.2);  // the image, not the placeholder
   const auto [left, top] = page_corner(*shot);
-  EXPECT_EQ(top, 14);
+  EXPECT_EQ(top - view_top(*shot, left + 20), 14);
   const auto width = static_cast<std::uint32_t>(std::lround(612 * 1.3333334f * fit_width_zoom(shot->width)));
   expect_same_page(*shot, left, top, pdfium_rendering(view.pdf(), 0, width));
 }

@@ -151,15 +151,15 @@ TEST(VulkanProgram, ResizingKeepsDrawingTheWholeWindow) {
     std::optional<RgbaPixels> shot;
     for (int i = 0; i < 50; ++i) {  // until a frame of the new size is on the screen
       shot = settled_page(x.display(), window);
-      if (shot && shot->width == width && colour_at(*shot, 5, height - 30) == background) break;
+      if (shot && shot->width == width && colour_at(*shot, 5, height - 60) == background) break;
       std::this_thread::sleep_for(100ms);
     }
     ASSERT_TRUE(shot) << width << "x" << height;
     EXPECT_EQ(shot->width, width);
     EXPECT_EQ(shot->height, height);
     EXPECT_GT(black_share(*shot), 0.05) << width << "x" << height;
-    // Near the bottom-left corner: the swapchain covers the whole new size.
-    EXPECT_EQ(colour_at(*shot, 5, height - 30), background) << width << "x" << height;
+    // Near the bottom-left corner, above the status bar: the swapchain covers the whole new size.
+    EXPECT_EQ(colour_at(*shot, 5, height - 60), background) << width << "x" << height;
   }
   kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.wait(15s), 0);
