@@ -8,6 +8,7 @@
 #include "app/navigation.h"
 #include "text.h"
 #include "ui/icons.h"
+#include "ui/item_rects.h"
 #include "ui/text_size.h"
 #include "ui/theme.h"
 
@@ -53,6 +54,7 @@ void show_find_box(ToolbarState& state, DocumentTab& tab) {
   // Enter ends the edit; the field takes the focus back so typing goes on.
   const bool enter = ImGui::InputTextWithHint("##find", kHint.str().c_str(), &tab.search_text,
                                               ImGuiInputTextFlags_EnterReturnsTrue);
+  note_item("find");
   if (enter) {
     find_field_enter(tab, state.engine, ImGui::GetIO().KeyShift);
     ImGui::SetKeyboardFocusHere(-1);
@@ -64,6 +66,7 @@ void show_find_box(ToolbarState& state, DocumentTab& tab) {
   if (paint_icon_button(IconId::Next, kNext.get(), true, false).clicked) state.actions.emplace_back(UiAction::NextHit);
   ImGui::SameLine();
   ImGui::Checkbox("Aa", &tab.match_case);
+  note_item("match case");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kMatchCase.str().c_str());
   ImGui::SameLine();
   if (tab.search_pending) {

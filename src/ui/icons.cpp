@@ -4,7 +4,10 @@
 #include <numbers>
 #include <string>
 
+#include <imgui_internal.h>
+
 #include "platform/fonts.h"
+#include "ui/item_rects.h"
 
 namespace {
 
@@ -258,7 +261,8 @@ IconResponse paint_icon_button(IconId icon, std::string_view tooltip, bool enabl
   } else {
     ImGui::Dummy(size);  // takes its place and senses hovering only
   }
-  response.hovered = ImGui::IsItemHovered();
+  response.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  note_item(fmt::format("{}/icon{}", ImGui::GetCurrentWindow()->Name, static_cast<int>(icon)));
   ImGui::PopID();
 
   ImDrawList& painter = *ImGui::GetWindowDrawList();

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "text.h"
+#include "ui/item_rects.h"
 #include "ui/theme.h"
 
 namespace {
@@ -34,13 +35,16 @@ void show_recent_files_menu(std::vector<UiAction>& actions, const std::vector<st
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     if (ImGui::MenuItem(names[i].c_str())) actions.emplace_back(A::OpenRecent, 0, i);
+    note_item("menu/" + names[i]);
     ImGui::PopID();
   }
 }
 
 // A submenu whose label stays the same in both languages' item identity.
 bool begin_submenu(const Text& label, const char* id) {
-  return ImGui::BeginMenu(fmt::format("{}###{}", label.get(), id).c_str());
+  const bool open = ImGui::BeginMenu(fmt::format("{}###{}", label.get(), id).c_str());
+  note_item(fmt::format("menu/{}", label.get()));
+  return open;
 }
 
 void show_file_menu(const MenuBarState& s) {
@@ -189,8 +193,12 @@ void menu_item(std::vector<UiAction>& actions, std::string_view label, std::stri
                UiAction action) {
   // The toolkit's item closes the whole menu when it is clicked.
   const std::string shortcut_text = z(shortcut);
-  if (ImGui::MenuItem(z(label).c_str(), shortcut_text.empty() ? nullptr : shortcut_text.c_str(), false, enabled))
-    actions.push_back(action);
+  const std::string text = z(label);
+  const bool clicked = ImGui::MenuItem(text.c_str(), shortcut_text.empty() ? nullptr : shortcut_text.c_str(), false,
+                                       enabled);
+  const std::size_t id = text.find("###");  // a check item is named by its label alone
+  note_item("menu/" + (id == std::string::npos ? text : text.substr(id + 3)));
+  if (clicked) actions.push_back(action);
 }
 
 void menu_check_item(std::vector<UiAction>& actions, bool checked, std::string_view label,
@@ -208,7 +216,9 @@ void show_menu_bar(const MenuBarState& state) {
       {&kDocument, show_document_menu}, {&kWindow, show_window_menu}, {&kHelp, show_help_menu},
   };
   for (const auto& [title, body] : menus) {
-    if (ImGui::BeginMenu(title->str().c_str())) {
+    const bool open = ImGui::BeginMenu(title->str().c_str());
+    note_item("menu/" + title->str());
+    if (open) {
       body(state);
       ImGui::EndMenu();
     }

@@ -10,6 +10,7 @@
 #include "app/navigation.h"
 #include "text.h"
 #include "ui/icons.h"
+#include "ui/item_rects.h"
 #include "ui/text_size.h"
 #include "ui/theme.h"
 #include "ui/toolbar.h"
@@ -54,6 +55,7 @@ void page_number_field(DocumentTab& tab, bool focus) {
   // Without the focus the field shows the current page; with it, the typing.
   if (ImGui::GetActiveID() != id) g_page_field = std::to_string(tab.current_page + 1);
   const bool enter = ImGui::InputText("##page", &g_page_field, ImGuiInputTextFlags_EnterReturnsTrue);
+  note_item("page");
   if (enter) page_field_enter(tab, g_page_field);
 }
 

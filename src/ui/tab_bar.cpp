@@ -4,6 +4,7 @@
 
 #include "app/paths.h"
 #include "text.h"
+#include "ui/item_rects.h"
 #include "ui/text_size.h"
 
 namespace {
@@ -44,12 +45,14 @@ void show_tab_header(const DocumentTab& tab, std::uint64_t index, std::vector<Ui
   const std::string label = tab_label(tab);
   if (text_button("##title", label.c_str(), kTitleSize, IM_COL32(31, 35, 40, 255)))
     actions.emplace_back(UiAction::SwitchDocument, 0, index);
+  note_item(fmt::format("tab {}", index));
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path_to_text(tab.path).c_str());
   ImGui::SameLine(0.0f, 6.0f);
   // The close mark is centred on the title's line.
   const float offset = (text_height(kTitleSize) - text_height(kCloseSize)) / 2;
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + offset);
   if (text_button("##close", kCloseGlyph, kCloseSize, IM_COL32(31, 35, 40, 255))) close_request = index;
+  note_item(fmt::format("close {}", index));
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kClose.str().c_str());
 }
 

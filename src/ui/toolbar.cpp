@@ -8,6 +8,7 @@
 #include "text.h"
 #include "ui/find_box.h"
 #include "ui/icons.h"
+#include "ui/item_rects.h"
 
 namespace {
 
@@ -51,9 +52,12 @@ void separator() {
 // The zoom box: the zoom in percent, and the preset steps in its list.
 void zoom_box(DocumentTab& tab) {
   ImGui::SetNextItemWidth(68.0f);
-  if (ImGui::BeginCombo("##zoom", zoom_percent(tab.zoom).c_str())) {
+  const bool open = ImGui::BeginCombo("##zoom", zoom_percent(tab.zoom).c_str());
+  note_item("zoom box");
+  if (open) {
     for (const ZoomPreset& preset : zoom_presets(tab)) {
       if (ImGui::Selectable(preset.label.c_str(), preset.selected)) choose_zoom_preset(tab, preset.step);
+      note_item("zoom " + preset.label);
     }
     ImGui::EndCombo();
   }
