@@ -72,8 +72,7 @@ void show_find_box(ToolbarState& state, DocumentTab& tab) {
   if (tab.search_pending) {
     small_spinner();
   } else if (const std::string note = find_result_note(tab); !note.empty()) {
-    ImGui::AlignTextToFramePadding();
-    sized_label(note.c_str(), 11.5f, kSecondaryText);
+    centred_label(note.c_str(), 11.5f, kSecondaryText, kIconButtonSize);
   } else {
     ImGui::Dummy(ImVec2(0, 0));
   }

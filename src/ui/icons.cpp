@@ -1,5 +1,6 @@
 #include "ui/icons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -34,7 +35,7 @@ class Painter {
   Painter(ImDrawList& list, ImVec2 origin, bool enabled) : list_(list), origin_(origin), enabled_(enabled) {}
 
   ImVec2 at(float u, float v) const { return ImVec2(origin_.x + u * kBox, origin_.y + v * kBox); }
-  ImU32 colour(Rgb c) const { return icon_colour(c.r, c.g, c.b, enabled_); }
+  ImU32 colour(Rgb c) const { return straight_alpha(icon_colour(c.r, c.g, c.b, enabled_)); }
 
   void fill_rect(float u0, float v0, float u1, float v1, float radius, Rgb c) {
     list_.AddRectFilled(at(u0, v0), at(u1, v1), colour(c), radius);
@@ -98,9 +99,19 @@ ImU32 icon_colour(int r, int g, int b, bool enabled) {
   return IM_COL32(dim(r), dim(g), dim(b), dim(255));
 }
 
+ImU32 straight_alpha(ImU32 premultiplied) {
+  const unsigned alpha = (premultiplied >> IM_COL32_A_SHIFT) & 0xFF;
+  if (alpha == 0 || alpha == 255) return premultiplied;
+  auto component = [&](int shift) {
+    const unsigned c = (premultiplied >> shift) & 0xFF;
+    return std::min(255u, (c * 255 + alpha / 2) / alpha);
+  };
+  return IM_COL32(component(IM_COL32_R_SHIFT), component(IM_COL32_G_SHIFT), component(IM_COL32_B_SHIFT), alpha);
+}
+
 void paint_page_glyph(ImDrawList& painter, ImVec2 min, ImVec2 max, bool enabled) {
   painter.AddRectFilled(min, max, IM_COL32(255, 255, 255, 255), 0.5f);
-  painter.AddRect(min, max, icon_colour(kInk.r, kInk.g, kInk.b, enabled), 0.5f, 0, 1.0f);
+  painter.AddRect(min, max, straight_alpha(icon_colour(kInk.r, kInk.g, kInk.b, enabled)), 0.5f, 0, 1.0f);
   // The text lines: the outline colour with every component halved.
   const ImU32 ink = icon_colour(kInk.r, kInk.g, kInk.b, enabled);
   auto half = [ink](int shift) { return static_cast<int>(((ink >> shift) & 0xFF) * 0.5 + 0.5); };
@@ -108,7 +119,8 @@ void paint_page_glyph(ImDrawList& painter, ImVec2 min, ImVec2 max, bool enabled)
                                half(IM_COL32_A_SHIFT));
   const float w = max.x - min.x, h = max.y - min.y;
   for (float at : {0.33f, 0.55f}) {
-    painter.AddLine(ImVec2(min.x + 0.2f * w, min.y + at * h), ImVec2(min.x + 0.8f * w, min.y + at * h), lines, 1.0f);
+    painter.AddLine(ImVec2(min.x + 0.2f * w, min.y + at * h), ImVec2(min.x + 0.8f * w, min.y + at * h),
+                    straight_alpha(lines), 1.0f);
   }
 }
 

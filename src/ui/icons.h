@@ -63,5 +63,8 @@ void paint_icon(ImDrawList& painter, IconId icon, ImVec2 box_min, bool enabled);
 // The page symbol shared by several pictures: a white sheet with two lines.
 void paint_page_glyph(ImDrawList& painter, ImVec2 min, ImVec2 max, bool enabled);
 
-// A picture colour as drawn: dimmed to 35 % of every component when disabled.
+// A picture colour with premultiplied alpha: every component dimmed to 35 %
+// when disabled.
 ImU32 icon_colour(int r, int g, int b, bool enabled);
+// The same colour for the toolkit's painter, which blends straight alpha.
+ImU32 straight_alpha(ImU32 premultiplied);

@@ -34,10 +34,7 @@ constexpr Text kContinuousFacing{"Continuous facing", "Berhadapan bergulir"};
 // The page-number field's text while it has the focus; it lives only then.
 std::string g_page_field;
 
-void grey(const std::string& text) {
-  ImGui::AlignTextToFramePadding();
-  sized_label(text.c_str(), 11.5f, kSecondaryText);
-}
+void grey(const std::string& text) { centred_label(text.c_str(), 11.5f, kSecondaryText, kIconButtonSize); }
 
 void separator() {
   ImGui::SameLine(0.0f, 6.0f);
@@ -93,8 +90,7 @@ void page_field_enter(DocumentTab& tab, const std::string& text) {
 
 void show_version_label() {
   const std::string text = fmt::format("v{}", QUILLORA_VERSION);
-  ImGui::AlignTextToFramePadding();
-  sized_label(text.c_str(), 11.0f, kSecondaryText);
+  centred_label(text.c_str(), 11.0f, kSecondaryText, kIconButtonSize);
 }
 
 void show_layout_buttons(float zoom, PageLayout layout, std::vector<UiAction>& actions) {

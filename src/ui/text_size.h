@@ -14,3 +14,5 @@ class ScopedTextSize {
 
 // A label at that size and colour.
 void sized_label(const char* text, float points, ImU32 colour);
+// The same, centred vertically in a row of that height from the cursor's line.
+void centred_label(const char* text, float points, ImU32 colour, float row_height);

@@ -54,6 +54,13 @@ class IconButtonTest : public ::testing::Test {
 
 }  // namespace
 
+TEST(IconColours, StraightAlphaUndoesThePremultiplying) {
+  EXPECT_EQ(straight_alpha(IM_COL32(26, 29, 32, 89)), IM_COL32(74, 83, 92, 89));
+  EXPECT_EQ(straight_alpha(IM_COL32(37, 41, 46, 128)), IM_COL32(74, 82, 92, 128));
+  EXPECT_EQ(straight_alpha(IM_COL32(1, 2, 3, 255)), IM_COL32(1, 2, 3, 255));
+  EXPECT_EQ(straight_alpha(IM_COL32(0, 0, 0, 0)), IM_COL32(0, 0, 0, 0));
+}
+
 TEST(IconColours, DimmedIsThirtyFivePercentRounded) {
   const std::vector<std::pair<std::array<int, 3>, ImU32>> cases = {
       {{74, 82, 92}, IM_COL32(26, 29, 32, 89)},     {{31, 111, 198}, IM_COL32(11, 39, 69, 89)},
@@ -76,8 +83,9 @@ TEST_F(IconButtonTest, APageGlyphStaysWhiteWhenDisabled) {
   EXPECT_EQ(list.VtxBuffer[start].col, IM_COL32(255, 255, 255, 255));
   bool dimmed_outline = false, dimmed_lines = false;
   for (int i = start; i < list.VtxBuffer.Size; ++i) {
-    dimmed_outline |= list.VtxBuffer[i].col == IM_COL32(26, 29, 32, 89);
-    dimmed_lines |= list.VtxBuffer[i].col == IM_COL32(13, 15, 16, 45);
+    // Premultiplied 26, 29, 32, 89 and 13, 15, 16, 45, as the painter blends them.
+    dimmed_outline |= list.VtxBuffer[i].col == straight_alpha(IM_COL32(26, 29, 32, 89));
+    dimmed_lines |= list.VtxBuffer[i].col == straight_alpha(IM_COL32(13, 15, 16, 45));
   }
   EXPECT_TRUE(dimmed_outline);
   EXPECT_TRUE(dimmed_lines);
