@@ -101,11 +101,12 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
     ASSERT_TRUE(shot);
     shots.push_back(std::move(*shot));
   }
-  // The widest line is the hint, and the Indonesian one is longer.
+  // The widest line of the start page (between the bars) is the hint, and
+  // the Indonesian one is longer.
   auto drawn_width = [](const RgbaPixels& image) {
-    const std::uint8_t* background = &image.rgba[(5 * static_cast<std::size_t>(image.width) + 5) * 4];
+    const std::uint8_t* background = &image.rgba[(image.height / 2 * static_cast<std::size_t>(image.width) + 5) * 4];
     int left = image.width, right = -1;
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 100; y < image.height - 60; ++y) {
       for (int x = 0; x < image.width; ++x) {
         const std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4];
         if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 60) {
