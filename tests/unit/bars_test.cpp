@@ -287,3 +287,13 @@ TEST_F(BarsTest, ManyTabsWrapOntoAFurtherLine) {
   EXPECT_GT(last->min.y, first->max.y);
   EXPECT_LE(last->max.x, ImGui::GetIO().DisplaySize.x);
 }
+
+TEST_F(BarsTest, FullScreenHidesEveryBar) {
+  open_ready(pdf("f.pdf"));
+  frame();
+  EXPECT_TRUE(item_rect("menu/File"));
+  app_->full_screen = true;
+  frame();
+  for (const char* name : {"menu/File", "find", "page", "tab 0", "zoom box"}) EXPECT_FALSE(item_rect(name)) << name;
+  EXPECT_FALSE(item_rect(icon("##toolbar", IconId::Open)));
+}
