@@ -128,11 +128,15 @@ TEST_F(BarsTest, WithoutAReadyDocumentTheToolbarHasNoZoomOrFindBox) {
   EXPECT_FALSE(item_rect("find"));
   EXPECT_FALSE(item_rect("page"));  // the status bar shows the version instead
 
-  app_->open_document(pdf("l.pdf"));
+  // A tab still loading. The worker may answer before the next frame reads
+  // its replies, so the tab is put back into the loading state once its
+  // answer is in: no later reply changes it.
+  DocumentTab& tab = open_ready(pdf("l.pdf"));
+  tab.load_state = LoadState::loading();
   frame();
   EXPECT_FALSE(item_rect("zoom box"));
   EXPECT_FALSE(item_rect("find"));
-  ASSERT_TRUE(frames_until([&] { return app_->active()->load_state.is_ready(); }));
+  tab.load_state = LoadState::ready();
   frame();
   EXPECT_TRUE(item_rect("zoom box"));
   EXPECT_TRUE(item_rect("find"));
