@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "ui/frame.h"
+#include "ui/shortcuts.h"
 #include "ui/theme.h"
 
 namespace {
@@ -11,6 +12,7 @@ class QuilloraApp final : public WindowApp {
  public:
   explicit QuilloraApp(std::unique_ptr<AppState> app) : app_(std::move(app)) {}
   void update(WindowFrame& frame) override { update_frame(*app_, frame); }
+  void read_keys(WindowFrame& frame) override { read_frame_keys(*app_, frame); }
 
  private:
   std::unique_ptr<AppState> app_;

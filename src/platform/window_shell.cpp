@@ -1,4 +1,6 @@
 #include "platform/window_shell.h"
+// Before Xlib, whose KeyPress macro would hide the type of that name.
+#include "platform/key_filter.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -239,6 +241,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   int frames_left = 2;  // ImGui settles its layout over a frame or two
   bool animate = false;
   WindowFrame next;
+  KeyFilter keys;  // key events wait there for the shortcut step
   std::optional<ImVec2> last_motion;  // the pointer's last position in the window's events
   for (;;) {
     SDL_Event event;
@@ -277,13 +280,16 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
         next.pinch = next.pinch.value_or(1.0f) * std::exp(event.mgesture.dDist * 4.0f);
       } else {
         if (event.type == SDL_KEYDOWN) {
-          next.key_presses.push_back({event.key.keysym.sym, static_cast<std::uint16_t>(event.key.keysym.mod)});
           const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
           if (event.key.keysym.sym == SDLK_COPY || (ctrl && event.key.keysym.sym == SDLK_c)) next.copy_command = true;
         }
         if (event.type == SDL_MOUSEMOTION)
           last_motion = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT) {
+          keys.hold(event, next.key_presses);
+        } else {
+          ImGui_ImplSDL2_ProcessEvent(&event);
+        }
       }
       have_event = SDL_PollEvent(&event) == 1;
     }
@@ -301,6 +307,10 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     // Characters the last frame's texts asked for join the atlas here,
     // between frames, before the renderer looks at its texture.
     refresh_fonts();
+    // The shortcuts take their presses first; the toolkit gets the rest.
+    session.app->read_keys(frame);
+    if (keys.release(frame.key_presses, [](const SDL_Event& key) { ImGui_ImplSDL2_ProcessEvent(&key); }))
+      frames_left = std::max(frames_left, 1);
     renderer.new_frame();
     // The back end reads the pointer from SDL's global state, which on X11
     // can lag behind (and stops during a button's capture); the window's own

@@ -36,6 +36,7 @@ WindowOptions main_window_options();
 struct KeyPress {
   SDL_Keycode key = 0;
   std::uint16_t modifiers = 0;  // SDL_Keymod bits
+  std::uint32_t serial = 0;     // which held key event it came from (key_filter.h)
 };
 
 namespace viewport {
@@ -93,6 +94,9 @@ class WindowApp {
  public:
   virtual ~WindowApp() = default;
   virtual void update(WindowFrame& frame) = 0;
+  // Before the toolkit sees this frame's keys: takes the presses it consumes
+  // out of frame.key_presses; the toolkit then gets only the others.
+  virtual void read_keys(WindowFrame& frame) { (void)frame; }
 };
 using AppCreator = std::function<std::unique_ptr<WindowApp>(ShellContext&)>;
 

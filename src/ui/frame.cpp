@@ -16,6 +16,11 @@
 #include "app/replies.h"
 #include "app/updates.h"
 #include "ui/frame_context.h"
+#include "ui/menu_bar.h"
+#include "ui/panels.h"
+#include "ui/status_bar.h"
+#include "ui/tab_bar.h"
+#include "ui/toolbar.h"
 #include "ui/shortcuts.h"
 
 namespace {
@@ -60,6 +65,43 @@ void request_tab_close(AppState& app, std::optional<std::uint64_t> index) {
   }
 }
 
+void show_strips(AppState& app) {
+  constexpr ImU32 kStroke = IM_COL32(208, 215, 222, 255);
+  // 13. The menu bar.
+  std::vector<UiAction> menu_actions;
+  menu_bar_row(menu_bar_state(app, menu_actions));
+  app.pending_actions.insert(app.pending_actions.end(), menu_actions.begin(), menu_actions.end());
+
+  // 14. The toolbar.
+  std::vector<UiAction> toolbar_actions;
+  ToolbarState toolbar = toolbar_state(app, toolbar_actions);
+  begin_panel("##toolbar", true, PanelStyle{ImVec2(6, 3), IM_COL32(244, 246, 248, 255), kStroke});
+  toolbar_row(toolbar);
+  end_panel();
+  app.pending_actions.insert(app.pending_actions.end(), toolbar_actions.begin(), toolbar_actions.end());
+
+  // 15. The update banner comes with the updater's own panels.
+
+  // 16. The tab bar, and the tab its close button asked to close.
+  if (!app.tabs.empty()) {
+    std::vector<UiAction> tab_actions;
+    std::optional<std::uint64_t> close_request;
+    begin_panel("##tab_bar", true, PanelStyle{ImVec2(4, 0), IM_COL32(110, 114, 120, 255), 0, 3});
+    tab_bar_row(app.tabs, app.active_tab, tab_actions, close_request);
+    end_panel();
+    app.pending_actions.insert(app.pending_actions.end(), tab_actions.begin(), tab_actions.end());
+    request_tab_close(app, close_request);
+  }
+
+  // 17, 18. The print progress comes with the printing panels; the status bar.
+  const bool focus_page_number = std::exchange(app.focus_page_number, false);
+  std::vector<UiAction> status_actions;
+  begin_panel("##status_bar", false, PanelStyle{ImVec2(8, 2), IM_COL32(244, 246, 248, 255), kStroke});
+  status_bar_row(app.tabs, app.active_tab, app.status_text, status_actions, focus_page_number);
+  end_panel();
+  app.pending_actions.insert(app.pending_actions.end(), status_actions.begin(), status_actions.end());
+}
+
 std::string window_title_for(const AppState& app) {
   if (app.active_tab >= app.tabs.size()) return "Quillora";
   const DocumentTab& tab = app.tabs[app.active_tab];
@@ -96,33 +138,23 @@ void update_frame(AppState& app, WindowFrame& frame) {
   // 7. Dropped files.
   open_dropped_files(app, frame.dropped_files);
 
-  // 8. Per-frame flags: text focus as the previous frame left it.
-  const bool typing = ImGui::GetIO().WantTextInput;
+  // 8. Per-frame flags.
   const DocumentTab* active = app.active();
   const bool document_ready = active != nullptr && active->load_state.is_ready();
 
-  // 9. Shortcuts.
-  std::vector<UiAction> shortcuts = keyboard_shortcuts(app, frame, typing, document_ready);
-  app.pending_actions.insert(app.pending_actions.end(), shortcuts.begin(), shortcuts.end());
+  // 9, 11. The shortcuts, Copy and Select all ran before the toolkit saw the
+  // keys (read_frame_keys); their actions already lead pending_actions.
 
   // 10. Pinch, else Ctrl+wheel.
   apply_zoom_gesture(app, frame.pinch.value_or(frame.zoom_delta), document_ready);
 
-  // 11. Copy and Select all, only outside text fields. The shell's Copy
-  // command stays in the input for a focused field; without it Ctrl+C is
-  // consumed whatever the focus. Ctrl+A is left to text fields.
-  const bool copy = frame.copy_command || read_copy_chord(frame.key_presses);
-  if (copy && document_ready && !typing) app.pending_actions.emplace_back(UiAction::Copy);
-  if (document_ready && !typing && read_select_all_chord(frame.key_presses))
-    app.pending_actions.emplace_back(UiAction::SelectAllOnPage);
-
-  // 12-19. The menu bar, toolbar, update banner, tab bar, print progress,
-  // status bar and side panel come with their own layers; full screen hides them.
+  // 12-18. The strips around the document; full screen hides them.
+  if (!app.full_screen) show_strips(app);
 
   // 20. The central panel fills what the panels left.
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->WorkPos);
-  ImGui::SetNextWindowSize(viewport->WorkSize);
+  const ImRect area = free_work_rect();
+  ImGui::SetNextWindowPos(area.Min);
+  ImGui::SetNextWindowSize(area.GetSize());
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 namespace {
 
 enum Modifiers : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
@@ -119,6 +122,25 @@ bool read_select_all_chord(std::vector<KeyPress>& presses) {
   return consume(presses, Chord{SDLK_a, kCtrl, When::Always, UiAction::SelectAllOnPage});
 }
 
-std::vector<UiAction> keyboard_shortcuts(AppState& app, WindowFrame& frame, bool typing, bool document_ready) {
-  return read_shortcuts(frame.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
+void read_frame_keys(AppState& app, WindowFrame& frame, bool typing) {
+  const DocumentTab* active = app.active();
+  const bool document_ready = active != nullptr && active->load_state.is_ready();
+  std::vector<UiAction> shortcuts =
+      read_shortcuts(frame.key_presses, ShortcutInputs{typing, document_ready, app.full_screen});
+  app.pending_actions.insert(app.pending_actions.end(), shortcuts.begin(), shortcuts.end());
+
+  // Copy and Select all, only outside text fields. The shell's Copy command
+  // stays in the input for a focused field; without it Ctrl+C is consumed
+  // whatever the focus. Ctrl+A is left to text fields.
+  const bool copy = frame.copy_command || read_copy_chord(frame.key_presses);
+  if (copy && document_ready && !typing) app.pending_actions.emplace_back(UiAction::Copy);
+  if (document_ready && !typing && read_select_all_chord(frame.key_presses))
+    app.pending_actions.emplace_back(UiAction::SelectAllOnPage);
+}
+
+void read_frame_keys(AppState& app, WindowFrame& frame) {
+  // Before the toolkit's new frame this holds what the last frame's text
+  // fields asked for: true while one of them had the keyboard focus.
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  read_frame_keys(app, frame, context != nullptr && context->WantTextInputNextFrame > 0);
 }

@@ -23,5 +23,10 @@ std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const Short
 bool read_copy_chord(std::vector<KeyPress>& presses);
 bool read_select_all_chord(std::vector<KeyPress>& presses);
 
-// The frame's shortcut step: the chords of the frame's key presses.
-std::vector<UiAction> keyboard_shortcuts(AppState& app, WindowFrame& frame, bool typing, bool document_ready);
+// The frame's shortcut steps, run before the toolkit sees the frame's keys so
+// that a consumed press reaches no widget: the chords, then Copy and Select
+// all, appended to pending_actions in that order. `typing` is whether a text
+// field held the focus at the end of the last frame.
+void read_frame_keys(AppState& app, WindowFrame& frame, bool typing);
+// The same, with `typing` asked of the current toolkit context.
+void read_frame_keys(AppState& app, WindowFrame& frame);

@@ -13,9 +13,13 @@
 #include "app/replies.h"
 #include "platform/fonts.h"
 #include "support/harness.h"
+#include "support/headless_keys.h"
 #include "support/headless_ui.h"
+#include "platform/key_filter.h"
+#include "ui/item_rects.h"
 #include "support/pdf_writer.h"
 #include "ui/frame.h"
+#include "ui/shortcuts.h"
 
 // Counts the textures it makes; the tests need no GPU.
 class CountingTextures : public TextureMaker {
@@ -49,6 +53,8 @@ class AppFixture : public ::testing::Test {
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::GetIO().DisplaySize = ImVec2(1180, 760);
     build_fonts(1.0f);
+    headless::install_key_map();
+    record_item_rects(true);
   }
   ~AppFixture() override {
     // Let the worker end before the next test starts another.
@@ -56,18 +62,46 @@ class AppFixture : public ::testing::Test {
     while (app_->engine.replies.recv_timeout(std::chrono::seconds(30)).value) {
     }
     app_.reset();
+    record_item_rects(false);
     ImGui::DestroyContext();
     set_language(Language::English);
   }
 
   // One whole frame with this input; returns the frame handle to inspect.
-  WindowFrame frame(WindowFrame input = {}) {
+  // Key events go the shell's way: the shortcuts take their presses, the
+  // toolkit gets the rest.
+  WindowFrame frame(WindowFrame input = {}, const std::vector<SDL_Event>& keys = {}) {
     input.textures = &textures_;
+    for (const SDL_Event& key : keys) key_filter_.hold(key, input.key_presses);
+    read_frame_keys(*app_, input);
+    key_filter_.release(input.key_presses, headless::feed);
     ImGui::NewFrame();
     update_frame(*app_, input);
     ImGui::Render();
     return input;
   }
+  // Keys typed in one frame, then a frame for the releases.
+  WindowFrame type(const std::vector<SDL_Event>& keys) {
+    WindowFrame typed = frame({}, keys);
+    frame();
+    return typed;
+  }
+
+  // A primary click in the middle of a widget the last frame laid out; false
+  // when there was none of that name. Returns after the release's frame.
+  bool click(const std::string& name) {
+    const std::optional<ItemRect> rect = item_rect(name);
+    if (!rect) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = rect->centre();
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    return true;
+  }
+
 
   std::string pdf(const std::string& name, int pages = 3) {
     return testpdf::write(dir_.file(name), testpdf::numbered_pages(pages));
@@ -92,6 +126,7 @@ class AppFixture : public ::testing::Test {
     return *app_->active();
   }
 
+  KeyFilter key_filter_;
   testing_support::TempDir dir_;
   testing_support::ScopedEnv local_, appdata_, display_, wayland_;
   CountingTextures textures_;

@@ -41,12 +41,16 @@ testpdf::Document fixture() {
 }
 
 bool is_background(const std::uint8_t* p);
+int view_top(const RgbaPixels& shot, int column);
+int view_bottom(const RgbaPixels& shot);
 
-// The pages whose strip is on the screen, read row by row.
+// The pages whose strip is in the view, read row by row.
 std::set<int> pages_shown(const RgbaPixels& shot) {
   std::set<int> shown;
   auto dark = [](const std::uint8_t* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; };
-  for (int y = 0; y < shot.height; y += 2) {
+  // The rows of the document view, between the bars above and below it.
+  const int bottom = view_bottom(shot);
+  for (int y = view_top(shot, 5); y < bottom; y += 2) {
     const std::uint8_t* row = &shot.rgba[static_cast<std::size_t>(y) * shot.width * 4];
     int x = 0;
     auto skip = [&](auto&& keep_going) {
@@ -173,13 +177,27 @@ double black_share(const RgbaPixels& shot) {
   return static_cast<double>(black) / static_cast<double>(shot.rgba.size() / 4);
 }
 
+// The first row of the document view in a column, below the strips above it.
+int view_top(const RgbaPixels& shot, int column) {
+  int top = 0;
+  while (top < shot.height && !is_background(&shot.rgba[(top * shot.width + column) * 4])) ++top;
+  return top;
+}
+
+// The row below the document view's last one, above the strips below it.
+int view_bottom(const RgbaPixels& shot) {
+  int bottom = shot.height;
+  while (bottom > 0 && !is_background(&shot.rgba[((bottom - 1) * shot.width + 5) * 4])) --bottom;
+  return bottom;
+}
+
 // The left and top edge of the first page on the screen.
 std::pair<int, int> page_corner(const RgbaPixels& shot) {
   const int row = 100;
   int left = 0;
   while (left < shot.width && is_background(&shot.rgba[(row * shot.width + left) * 4])) ++left;
   const int column = left + 20;
-  int top = 0;
+  int top = view_top(shot, column);
   while (top < shot.height && is_background(&shot.rgba[(top * shot.width + column) * 4])) ++top;
   return {left, top};
 }
@@ -197,7 +215,7 @@ RgbaPixels pdfium_rendering(const std::string& pdf, std::uint16_t page, std::uin
 // what is visible.
 std::string same_page(const RgbaPixels& shot, int left, int top, const RgbaPixels& reference) {
   const int width = std::min(reference.width, shot.width - left - 16);  // the scroll bar may cover the right
-  const int height = std::min(reference.height, shot.height - top);
+  const int height = std::min(reference.height, view_bottom(shot) - top);
   if (width <= 100 || height <= 100) return "the page shows " + std::to_string(width) + "x" + std::to_string(height);
   double total = 0;
   std::size_t far = 0;
@@ -232,7 +250,8 @@ TEST(DocumentWindow, TheFirstPageLooksAsPdfiumRendersIt) {
   xtest::Screen screen = view.wait_for([&](const RgbaPixels& shot) -> std::string {
     if (black_share(shot) <= 0.2) return "no page image";  // the image, not the placeholder
     const auto [left, top] = page_corner(shot);
-    if (top != 14) return "the page's top is at " + std::to_string(top);
+    const int margin = top - view_top(shot, left + 20);
+    if (margin != 14) return "the page's top is " + std::to_string(margin) + " px below the view's";
     return same_page(shot, left, top, reference);
   });
   EXPECT_TRUE(screen) << screen.problem;

@@ -30,12 +30,14 @@ struct Band {
 bool is_link_ink(const std::uint8_t* p) { return p[2] > 120 && p[2] - p[0] > 60; }  // rgb(27,110,194) over grey
 bool is_title_ink(const std::uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; }  // rgb(31,35,40)
 
-// Runs of rows holding ink of the kind, top to bottom, with their left and right ends.
+// Runs of rows of the start page holding ink of the kind, top to bottom,
+// with their left and right ends. The page lies between the bars above
+// (menu bar, toolbar, tab bar) and the status bar below.
 template <class Ink>
 std::vector<Band> bands(const RgbaPixels& image, Ink ink) {
   std::vector<Band> found;
   bool open = false;
-  for (int y = 0; y < image.height; ++y) {
+  for (int y = 100; y < image.height - 60; ++y) {
     int left = image.width, right = -1;
     for (int x = 0; x < image.width; ++x) {
       if (ink(&image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4])) {

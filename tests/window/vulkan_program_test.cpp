@@ -48,10 +48,14 @@ testpdf::Document fixture(int pages) {
   return document;
 }
 
-double black_share(const RgbaPixels& shot) {
+// The share of black pixels in rows [top, bottom), the whole window by default.
+double black_share(const RgbaPixels& shot, int top = 0, int bottom = -1) {
+  if (bottom < 0) bottom = shot.height;
   std::size_t black = 0;
-  for (std::size_t i = 0; i < shot.rgba.size(); i += 4) black += shot.rgba[i] < 40 && shot.rgba[i + 1] < 40;
-  return static_cast<double>(black) / static_cast<double>(shot.rgba.size() / 4);
+  const std::size_t begin = static_cast<std::size_t>(top) * shot.width * 4;
+  const std::size_t end = static_cast<std::size_t>(bottom) * shot.width * 4;
+  for (std::size_t i = begin; i < end; i += 4) black += shot.rgba[i] < 40 && shot.rgba[i + 1] < 40;
+  return end > begin ? static_cast<double>(black) / static_cast<double>((end - begin) / 4) : 0.0;
 }
 
 // The window once it settles showing a page image (the render has arrived).
@@ -61,12 +65,15 @@ xtest::Screen settled_page(const std::string& display, const std::string& window
   });
 }
 
-// The window once it settles showing no page: the start page.
+// The window once it settles showing no page: the start page. Its panel
+// lies between the bars above (menu bar, toolbar, tab bar) and the status
+// bar below; their text and icons are not a page.
 xtest::Screen settled_start_page(const std::string& display, const std::string& window) {
   return xtest::wait_for_screen(display, window, [](const RgbaPixels& shot) -> std::string {
-    const std::uint8_t* corner = &shot.rgba[(5 * static_cast<std::size_t>(shot.width) + 5) * 4];
-    if (corner[0] != 217 || corner[1] != 221 || corner[2] != 226) return "no panel fill in the corner";
-    return black_share(shot) < 0.01 ? "" : "a page is still shown";
+    if (shot.height < 200) return "a window " + std::to_string(shot.height) + " px high";
+    const std::uint8_t* edge = &shot.rgba[(shot.height / 2 * static_cast<std::size_t>(shot.width) + 5) * 4];
+    if (edge[0] != 217 || edge[1] != 221 || edge[2] != 226) return "no panel fill at the left edge";
+    return black_share(shot, 100, shot.height - 60) < 0.01 ? "" : "a page is still shown";
   });
 }
 
@@ -150,13 +157,14 @@ TEST(VulkanProgram, ResizingKeepsDrawingTheWholeWindow) {
   for (const auto& [width, height] : {std::pair{900, 600}, std::pair{1200, 860}, std::pair{840, 540}}) {
     xtest::run_tool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)},
                     x.display());
-    // A frame of the new size; near the bottom-left corner the view's
-    // background shows that the swapchain covers the whole new size.
+    // A frame of the new size; near the bottom-left corner, above the status
+    // bar, the view's background shows that the swapchain covers the whole
+    // new size.
     xtest::Screen screen = xtest::wait_for_screen(x.display(), window, [&](const RgbaPixels& shot) -> std::string {
       if (shot.width != width || shot.height != height)
         return "the window shows " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
       if (black_share(shot) <= 0.05) return "no page image";
-      const std::string corner = colour_at(shot, 5, height - 30);
+      const std::string corner = colour_at(shot, 5, height - 60);
       return corner == background ? "" : "the corner is " + corner;
     });
     EXPECT_TRUE(screen) << width << "x" << height << ": " << screen.problem;

@@ -1,0 +1,79 @@
+#include "ui/find_box.h"
+
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "app/navigation.h"
+#include "text.h"
+#include "ui/icons.h"
+#include "ui/item_rects.h"
+#include "ui/text_size.h"
+#include "ui/theme.h"
+
+namespace {
+
+constexpr Text kHint{"Find…", "Cari…"};
+constexpr Text kPrevious{"Previous result (Shift+F3)", "Hasil sebelumnya (Shift+F3)"};
+constexpr Text kNext{"Next result (F3)", "Hasil berikutnya (F3)"};
+constexpr Text kMatchCase{"Match case", "Cocokkan huruf besar/kecil"};
+constexpr Text kOf{"{} of {}", "{} dari {}"};
+constexpr Text kNotFound{" not found", " tidak ditemukan"};
+
+void small_spinner() {
+  const float size = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 centre(at.x + size / 2, at.y + size / 2);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PathArcTo(centre, size * 0.4f, start, start + 4.5f, 16);
+  draw->PathStroke(kSecondaryText, false, 2.0f);
+  ImGui::Dummy(ImVec2(size, size));
+}
+
+}  // namespace
+
+void find_field_enter(DocumentTab& tab, EngineClient& engine, bool backwards) {
+  if (tab.search_results_query && *tab.search_results_query == trimmed_query(tab.search_text)) {
+    step_search_hit(tab, !backwards);  // nothing without hits
+  } else {
+    start_search(tab, engine);
+  }
+}
+
+std::string find_result_note(const DocumentTab& tab) {
+  if (tab.search_pending || !tab.search_results_query) return {};
+  if (!tab.search_hits.empty()) return format_text(kOf, tab.current_hit + 1, tab.search_hits.size());
+  return fmt::format("\"{}\"{}", *tab.search_results_query, kNotFound.get());
+}
+
+void show_find_box(ToolbarState& state, DocumentTab& tab) {
+  ImGui::SetNextItemWidth(150.0f);
+  if (state.focus_find) ImGui::SetKeyboardFocusHere();
+  // Enter ends the edit; the field takes the focus back so typing goes on.
+  const bool enter = ImGui::InputTextWithHint("##find", kHint.str().c_str(), &tab.search_text,
+                                              ImGuiInputTextFlags_EnterReturnsTrue);
+  note_item("find");
+  if (enter) {
+    find_field_enter(tab, state.engine, ImGui::GetIO().KeyShift);
+    ImGui::SetKeyboardFocusHere(-1);
+  }
+  ImGui::SameLine();
+  if (paint_icon_button(IconId::Previous, kPrevious.get(), true, false).clicked)
+    state.actions.emplace_back(UiAction::PreviousHit);
+  ImGui::SameLine();
+  if (paint_icon_button(IconId::Next, kNext.get(), true, false).clicked) state.actions.emplace_back(UiAction::NextHit);
+  ImGui::SameLine();
+  ImGui::Checkbox("Aa", &tab.match_case);
+  note_item("match case");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kMatchCase.str().c_str());
+  ImGui::SameLine();
+  if (tab.search_pending) {
+    small_spinner();
+  } else if (const std::string note = find_result_note(tab); !note.empty()) {
+    centred_label(note.c_str(), 11.5f, kSecondaryText, kIconButtonSize);
+  } else {
+    ImGui::Dummy(ImVec2(0, 0));
+  }
+}

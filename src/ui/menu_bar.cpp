@@ -1,0 +1,233 @@
+#include "ui/menu_bar.h"
+
+#include <string>
+
+#include <imgui.h>
+
+#include "text.h"
+#include "ui/item_rects.h"
+#include "ui/theme.h"
+
+namespace {
+
+using A = UiAction;
+
+std::string z(std::string_view s) { return std::string(s); }
+
+UiAction with_small(UiAction::Code code, std::uint8_t small) { return UiAction(code, small); }
+
+void show_language_menu(std::vector<UiAction>& actions) {
+  const Language language = current_language();
+  menu_check_item(actions, language == Language::English, "English", "",
+                  with_small(A::SetLanguage, static_cast<std::uint8_t>(Language::English)));
+  menu_check_item(actions, language == Language::Indonesian, "Bahasa Indonesia", "",
+                  with_small(A::SetLanguage, static_cast<std::uint8_t>(Language::Indonesian)));
+}
+
+void show_recent_files_menu(std::vector<UiAction>& actions, const std::vector<std::string>& names) {
+  static constexpr Text kEmpty{"(empty)", "(kosong)"};
+  if (names.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kSecondaryText);
+    ImGui::TextUnformatted(kEmpty.str().c_str());
+    ImGui::PopStyleColor();
+    return;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::MenuItem(names[i].c_str())) actions.emplace_back(A::OpenRecent, 0, i);
+    note_item("menu/" + names[i]);
+    ImGui::PopID();
+  }
+}
+
+// A submenu whose label stays the same in both languages' item identity.
+bool begin_submenu(const Text& label, const char* id) {
+  const bool open = ImGui::BeginMenu(fmt::format("{}###{}", label.get(), id).c_str());
+  note_item(fmt::format("menu/{}", label.get()));
+  return open;
+}
+
+void show_file_menu(const MenuBarState& s) {
+  static constexpr Text kOpen{"Open…", "Buka…"}, kRecent{"Recent files", "Terakhir dibuka"},
+      kSave{"Save", "Simpan"}, kSaveCopy{"Save a copy as…", "Simpan salinan sebagai…"},
+      kPrint{"Print…", "Cetak…"}, kProperties{"Document properties…", "Properti dokumen…"},
+      kClose{"Close", "Tutup"}, kCloseAll{"Close all", "Tutup semua"}, kExit{"Exit", "Keluar"};
+  menu_item(s.actions, kOpen.get(), "Ctrl+O", true, A::Open);
+  if (begin_submenu(kRecent, "recent")) {
+    show_recent_files_menu(s.actions, s.recent_names);
+    ImGui::EndMenu();
+  }
+  menu_item(s.actions, kSave.get(), "Ctrl+S", s.unsaved, A::Save);
+  menu_item(s.actions, kSaveCopy.get(), "Ctrl+Shift+S", s.has_tab, A::SaveCopy);
+  menu_item(s.actions, kPrint.get(), "Ctrl+P", s.ready && !s.printing, A::Print);
+  ImGui::Separator();
+  menu_item(s.actions, kProperties.get(), "Ctrl+D", s.ready, A::ShowProperties);
+  ImGui::Separator();
+  menu_item(s.actions, kClose.get(), "Ctrl+W", s.has_tab, A::CloseTab);
+  menu_item(s.actions, kCloseAll.get(), "Ctrl+Shift+W", s.has_tab, A::CloseAll);
+  ImGui::Separator();
+  menu_item(s.actions, kExit.get(), "", true, A::Exit);
+}
+
+void show_edit_menu(const MenuBarState& s) {
+  static constexpr Text kUndo{"Undo last mark", "Batalkan tanda terakhir"}, kCopy{"Copy", "Salin"},
+      kSelectAll{"Select all (this page)", "Pilih semua (halaman ini)"},
+      kPageText{"Copy this page's text", "Salin teks halaman ini"},
+      kHighlight{"Highlight selection", "Stabilo teks pilihan"},
+      kUnderline{"Underline selection", "Garis bawahi teks pilihan"},
+      kStrike{"Strike through selection", "Coret teks pilihan"}, kFind{"Find…", "Cari…"},
+      kNext{"Next result", "Hasil berikutnya"}, kPrevious{"Previous result", "Hasil sebelumnya"};
+  menu_item(s.actions, kUndo.get(), "Ctrl+Z", s.can_undo, A::UndoMark);
+  ImGui::Separator();
+  menu_item(s.actions, kCopy.get(), "Ctrl+C", s.text_selected, A::Copy);
+  menu_item(s.actions, kSelectAll.get(), "Ctrl+A", s.ready, A::SelectAllOnPage);
+  menu_item(s.actions, kPageText.get(), "", s.ready, A::CopyPageText);
+  ImGui::Separator();
+  menu_item(s.actions, kHighlight.get(), "", s.text_selected, with_small(A::AddMark, 0));
+  menu_item(s.actions, kUnderline.get(), "", s.text_selected, with_small(A::AddMark, 1));
+  menu_item(s.actions, kStrike.get(), "", s.text_selected, with_small(A::AddMark, 2));
+  ImGui::Separator();
+  menu_item(s.actions, kFind.get(), "Ctrl+F", s.ready, A::Find);
+  menu_item(s.actions, kNext.get(), "F3", s.ready, A::NextHit);
+  menu_item(s.actions, kPrevious.get(), "Shift+F3", s.ready, A::PreviousHit);
+}
+
+void show_view_menu(const MenuBarState& s) {
+  static constexpr Text kHand{"Hand tool", "Alat tangan"}, kSelect{"Select text", "Pilih teks"},
+      kSnapshot{"Snapshot (copy area as image)", "Ambil gambar area"}, kNote{"Add note", "Tambah catatan"},
+      kPanel{"Side panel", "Panel samping"}, kPages{"   Page thumbnails", "   Gambar mini halaman"},
+      kBookmarks{"   Bookmarks", "   Penanda"}, kComments{"   Comments", "   Komentar"},
+      kZoomIn{"Zoom in", "Perbesar"}, kZoomOut{"Zoom out", "Perkecil"},
+      kActual{"Actual size", "Ukuran sebenarnya"}, kFitWidth{"Fit width", "Sesuaikan lebar"},
+      kFitPage{"Fit page", "Sesuaikan halaman"}, kSingle{"Single page", "Satu halaman"},
+      kContinuous{"Continuous", "Bergulir"}, kFacing{"Facing", "Berhadapan"},
+      kContinuousFacing{"Continuous facing", "Berhadapan bergulir"}, kRotateRight{"Rotate right", "Putar ke kanan"},
+      kRotateLeft{"Rotate left", "Putar ke kiri"}, kFullScreen{"Full screen", "Layar penuh"},
+      kLanguage{"Language (Bahasa)", "Bahasa (Language)"};
+  auto tool = [&](Tool t, const Text& label, const char* key) {
+    menu_check_item(s.actions, s.tool == t, label.get(), key, with_small(A::SetTool, static_cast<std::uint8_t>(t)));
+  };
+  tool(Tool::Hand, kHand, "H");
+  tool(Tool::SelectText, kSelect, "V");
+  tool(Tool::Snapshot, kSnapshot, "G");
+  tool(Tool::AddNote, kNote, "N");
+  ImGui::Separator();
+  menu_check_item(s.actions, s.side_panel.has_value(), kPanel.get(), "F4", A::ToggleSidePanel);
+  auto panel_tab = [&](SidePanelTab t, const Text& label) {
+    menu_check_item(s.actions, s.side_panel == t, label.get(), "",
+                    with_small(A::ShowSidePanelTab, static_cast<std::uint8_t>(t)));
+  };
+  panel_tab(SidePanelTab::Pages, kPages);
+  panel_tab(SidePanelTab::Bookmarks, kBookmarks);
+  panel_tab(SidePanelTab::Comments, kComments);
+  ImGui::Separator();
+  menu_item(s.actions, kZoomIn.get(), "Ctrl++", s.ready, A::ZoomIn);
+  menu_item(s.actions, kZoomOut.get(), "Ctrl+\u2212", s.ready, A::ZoomOut);
+  menu_item(s.actions, kActual.get(), "Ctrl+1", s.ready, A::ActualSize);
+  menu_item(s.actions, kFitWidth.get(), "Ctrl+2", s.ready, A::FitWidth);
+  menu_item(s.actions, kFitPage.get(), "Ctrl+0", s.ready, A::FitPage);
+  ImGui::Separator();
+  auto layout = [&](PageLayout l, const Text& label) {
+    menu_check_item(s.actions, s.layout == l, label.get(), "",
+                    with_small(A::SetLayout, static_cast<std::uint8_t>(l)));
+  };
+  layout(PageLayout::Single, kSingle);
+  layout(PageLayout::Continuous, kContinuous);
+  layout(PageLayout::Facing, kFacing);
+  layout(PageLayout::ContinuousFacing, kContinuousFacing);
+  ImGui::Separator();
+  menu_item(s.actions, kRotateRight.get(), "Ctrl+Shift++", s.ready, A::RotateRight);
+  menu_item(s.actions, kRotateLeft.get(), "Ctrl+Shift+\u2212", s.ready, A::RotateLeft);
+  ImGui::Separator();
+  menu_item(s.actions, kFullScreen.get(), "F11", true, A::ToggleFullScreen);
+  ImGui::Separator();
+  if (begin_submenu(kLanguage, "language")) {
+    show_language_menu(s.actions);
+    ImGui::EndMenu();
+  }
+}
+
+void show_document_menu(const MenuBarState& s) {
+  static constexpr Text kFirst{"First page", "Halaman pertama"}, kPrevious{"Previous page", "Halaman sebelumnya"},
+      kNext{"Next page", "Halaman berikutnya"}, kLast{"Last page", "Halaman terakhir"},
+      kGoTo{"Go to page…", "Ke halaman…"}, kBack{"Back", "Kembali"}, kForward{"Forward", "Maju"};
+  menu_item(s.actions, kFirst.get(), "Home", s.ready, A::FirstPage);
+  menu_item(s.actions, kPrevious.get(), "PgUp", s.ready, A::PreviousPage);
+  menu_item(s.actions, kNext.get(), "PgDn", s.ready, A::NextPage);
+  menu_item(s.actions, kLast.get(), "End", s.ready, A::LastPage);
+  menu_item(s.actions, kGoTo.get(), "Ctrl+G", s.ready, A::GoToPage);
+  ImGui::Separator();
+  menu_item(s.actions, kBack.get(), "Alt+\u2190", s.can_go_back, A::Back);
+  menu_item(s.actions, kForward.get(), "Alt+\u2192", s.can_go_forward, A::Forward);
+}
+
+void show_window_menu(const MenuBarState& s) {
+  static constexpr Text kNextDocument{"Next document", "Dokumen berikutnya"}, kCloseAll{"Close all", "Tutup semua"};
+  for (std::size_t i = 0; i < s.tab_titles.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    menu_check_item(s.actions, i == s.active_tab, s.tab_titles[i], "", UiAction(A::SwitchDocument, 0, i));
+    ImGui::PopID();
+  }
+  if (!s.tab_titles.empty()) ImGui::Separator();
+  menu_item(s.actions, kNextDocument.get(), "Ctrl+Tab", s.tab_titles.size() > 1, A::NextDocument);
+  menu_item(s.actions, kCloseAll.get(), "", s.has_tab, A::CloseAll);
+}
+
+void show_help_menu(const MenuBarState& s) {
+  static constexpr Text kUpdates{"Check for updates…", "Periksa pembaruan…"},
+      kLanguage{"Language (Bahasa)", "Bahasa (Language)"}, kWebsite{"Quillora website", "Situs Quillora"},
+      kAbout{"About Quillora", "Tentang Quillora"};
+  menu_item(s.actions, kUpdates.get(), "", true, A::CheckForUpdates);
+  if (begin_submenu(kLanguage, "language")) {
+    show_language_menu(s.actions);
+    ImGui::EndMenu();
+  }
+  ImGui::Separator();
+  menu_item(s.actions, kWebsite.get(), "", true, A::OpenWebsite);
+  menu_item(s.actions, kAbout.get(), "", true, A::ShowAbout);
+}
+
+}  // namespace
+
+void menu_item(std::vector<UiAction>& actions, std::string_view label, std::string_view shortcut, bool enabled,
+               UiAction action) {
+  // The toolkit's item closes the whole menu when it is clicked.
+  const std::string shortcut_text = z(shortcut);
+  const std::string text = z(label);
+  const bool clicked = ImGui::MenuItem(text.c_str(), shortcut_text.empty() ? nullptr : shortcut_text.c_str(), false,
+                                       enabled);
+  const std::size_t id = text.find("###");  // a check item is named by its label alone
+  note_item("menu/" + (id == std::string::npos ? text : text.substr(id + 3)));
+  if (clicked) actions.push_back(action);
+}
+
+void menu_check_item(std::vector<UiAction>& actions, bool checked, std::string_view label,
+                     std::string_view shortcut, UiAction action) {
+  // The label alone names the item, so checking it keeps its identity.
+  const std::string text = fmt::format("{}{}###{}", checked ? "\u2714 " : "    ", label, label);
+  menu_item(actions, text, shortcut, true, action);
+}
+
+void show_menu_bar(const MenuBarState& state) {
+  static constexpr Text kFile{"File", "Berkas"}, kEdit{"Edit", "Edit"}, kView{"View", "Tampilan"},
+      kDocument{"Document", "Dokumen"}, kWindow{"Window", "Jendela"}, kHelp{"Help", "Bantuan"};
+  const std::pair<const Text*, void (*)(const MenuBarState&)> menus[] = {
+      {&kFile, show_file_menu},         {&kEdit, show_edit_menu},     {&kView, show_view_menu},
+      {&kDocument, show_document_menu}, {&kWindow, show_window_menu}, {&kHelp, show_help_menu},
+  };
+  for (const auto& [title, body] : menus) {
+    const bool open = ImGui::BeginMenu(title->str().c_str());
+    note_item("menu/" + title->str());
+    if (open) {
+      body(state);
+      ImGui::EndMenu();
+    }
+  }
+}
+
+void menu_bar_row(const MenuBarState& state) {
+  if (ImGui::BeginMainMenuBar()) {
+    show_menu_bar(state);
+    ImGui::EndMainMenuBar();
+  }
+}

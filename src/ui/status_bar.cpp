@@ -1,0 +1,176 @@
+#include "ui/status_bar.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "app/navigation.h"
+#include "text.h"
+#include "ui/icons.h"
+#include "ui/item_rects.h"
+#include "ui/text_size.h"
+#include "ui/theme.h"
+#include "ui/toolbar.h"
+
+namespace {
+
+using A = UiAction;
+
+constexpr Text kFirst{"First page (Home)", "Halaman pertama (Home)"};
+constexpr Text kPrevious{"Previous page (PgUp)", "Halaman sebelumnya (PgUp)"};
+constexpr Text kNext{"Next page (PgDn)", "Halaman berikutnya (PgDn)"};
+constexpr Text kLast{"Last page (End)", "Halaman terakhir (End)"};
+constexpr Text kBack{"Back (Alt+←)", "Kembali (Alt+←)"};
+constexpr Text kForward{"Forward (Alt+→)", "Maju (Alt+→)"};
+constexpr Text kOfPages{" of {} ", " dari {} "};
+constexpr Text kSingle{"Single page", "Satu halaman"};
+constexpr Text kContinuous{"Continuous", "Bergulir"};
+constexpr Text kFacing{"Facing", "Berhadapan"};
+constexpr Text kContinuousFacing{"Continuous facing", "Berhadapan bergulir"};
+
+// The page-number field's text while it has the focus; it lives only then.
+std::string g_page_field;
+
+void grey(const std::string& text) { centred_label(text.c_str(), 11.5f, kSecondaryText, kIconButtonSize); }
+
+void separator() {
+  ImGui::SameLine(0.0f, 6.0f);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + 3), ImVec2(at.x, at.y + 23),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::Dummy(ImVec2(1, 26));
+  ImGui::SameLine(0.0f, 6.0f);
+}
+
+void page_number_field(DocumentTab& tab, bool focus) {
+  ImGui::SetNextItemWidth(44.0f);
+  if (focus) ImGui::SetKeyboardFocusHere();
+  const ImGuiID id = ImGui::GetID("##page");
+  // Without the focus the field shows the current page; with it, the typing.
+  if (ImGui::GetActiveID() != id) g_page_field = std::to_string(tab.current_page + 1);
+  const bool enter = ImGui::InputText("##page", &g_page_field, ImGuiInputTextFlags_EnterReturnsTrue);
+  note_item("page");
+  if (enter) page_field_enter(tab, g_page_field);
+}
+
+}  // namespace
+
+std::string page_size_text(const DocumentTab& tab) {
+  float width = 0, height = 0;
+  if (tab.current_page < tab.page_sizes.size()) {
+    width = tab.page_sizes[tab.current_page].width / 72.0f;
+    height = tab.page_sizes[tab.current_page].height / 72.0f;
+  }
+  return fmt::format("{:.2f} × {:.2f} in", width, height);
+}
+
+std::optional<std::uint16_t> parse_page_number(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  if (begin < end && text[begin] == '+') ++begin;
+  if (begin == end) return std::nullopt;
+  std::uint32_t value = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void page_field_enter(DocumentTab& tab, const std::string& text) {
+  const std::optional<std::uint16_t> number = parse_page_number(text);
+  if (!number) return;
+  go_to_page(tab, *number == 0 ? 0 : static_cast<std::uint16_t>(*number - 1));
+}
+
+void show_version_label() {
+  const std::string text = fmt::format("v{}", QUILLORA_VERSION);
+  centred_label(text.c_str(), 11.0f, kSecondaryText, kIconButtonSize);
+}
+
+void show_layout_buttons(float zoom, PageLayout layout, std::vector<UiAction>& actions) {
+  // Laid out from the right edge leftwards: the zoom, a separator, then the
+  // four layouts, so that they read single … continuous facing.
+  const std::string percent = zoom_percent(zoom);
+  float percent_width;
+  {
+    ScopedTextSize size(11.5f);
+    percent_width = ImGui::CalcTextSize(percent.c_str()).x;
+  }
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float width = 4 * kIconButtonSize + 3 * spacing + 6 + 1 + 6 + percent_width;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine();
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
+  const std::pair<PageLayout, std::pair<IconId, const Text*>> buttons[] = {
+      {PageLayout::Single, {IconId::SinglePage, &kSingle}},
+      {PageLayout::Continuous, {IconId::Continuous, &kContinuous}},
+      {PageLayout::Facing, {IconId::Facing, &kFacing}},
+      {PageLayout::ContinuousFacing, {IconId::ContinuousFacing, &kContinuousFacing}},
+  };
+  bool first = true;
+  for (const auto& [code, button] : buttons) {
+    if (!first) ImGui::SameLine();
+    first = false;
+    if (paint_icon_button(button.first, button.second->get(), true, code == layout).clicked)
+      actions.emplace_back(A::SetLayout, static_cast<std::uint8_t>(code));
+  }
+  separator();
+  grey(percent);
+}
+
+void show_status_bar(std::vector<DocumentTab>& tabs, std::uint64_t active_tab, const std::string& status_text,
+                     std::vector<UiAction>& actions, bool focus_page_number) {
+  DocumentTab* tab = active_tab < tabs.size() ? &tabs[active_tab] : nullptr;
+  if (tab == nullptr || !tab->load_state.is_ready()) {
+    grey(status_text);
+    const std::string version = fmt::format("v{}", QUILLORA_VERSION);
+    float width;
+    {
+      ScopedTextSize size(11.0f);
+      width = ImGui::CalcTextSize(version.c_str()).x;
+    }
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    show_version_label();
+    return;
+  }
+  const std::size_t count = tab->page_count();
+  const bool not_first = tab->current_page != 0;
+  const bool not_last = tab->current_page + 1 < count;
+  grey(page_size_text(*tab));
+  separator();
+  icon_button(actions, IconId::FirstPage, kFirst.get(), not_first, A::FirstPage);
+  ImGui::SameLine();
+  icon_button(actions, IconId::Previous, kPrevious.get(), not_first, A::PreviousPage);
+  ImGui::SameLine();
+  page_number_field(*tab, focus_page_number);
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(format_text(kOfPages, count).c_str());
+  ImGui::SameLine();
+  icon_button(actions, IconId::Next, kNext.get(), not_last, A::NextPage);
+  ImGui::SameLine();
+  icon_button(actions, IconId::LastPage, kLast.get(), not_last, A::LastPage);
+  ImGui::SameLine(0.0f, 6.0f);
+  icon_button(actions, IconId::Back, kBack.get(), !tab->back_stack.empty(), A::Back);
+  ImGui::SameLine();
+  icon_button(actions, IconId::Forward, kForward.get(), !tab->forward_stack.empty(), A::Forward);
+  separator();
+  grey(status_text);
+  show_layout_buttons(tab->zoom, tab->layout, actions);
+}
+
+void status_bar_row(std::vector<DocumentTab>& tabs, std::uint64_t active_tab, const std::string& status_text,
+                    std::vector<UiAction>& actions, bool focus_page_number) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x,
+                                                         std::max(0.0f, (kIconButtonSize - ImGui::GetFontSize()) / 2)));
+  show_status_bar(tabs, active_tab, status_text, actions, focus_page_number);
+  ImGui::PopStyleVar(2);
+}

@@ -1,0 +1,293 @@
+// The bars in real windows on a private Xvfb: pictures of the icons, the
+// toolbar and the status bar against committed references, and the program
+// driven through its menus and its find box with the pointer and the keyboard.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/positions.h"
+#include "platform/window_shell.h"
+#include "support/harness.h"
+#include "support/pdf_writer.h"
+#include "x_session.h"
+
+using namespace std::chrono_literals;
+using testing_support::read_file;
+using testing_support::TempDir;
+
+namespace {
+
+std::optional<RgbaPixels> load_png(const std::string& path) {
+  const std::string bytes = read_file(path);
+  return decode_png(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// The largest difference of one colour channel between two pixels.
+int pixel_distance(const std::uint8_t* a, const std::uint8_t* b) {
+  int worst = 0;
+  for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
+  return worst;
+}
+
+// Pixels of a rectangle that differ clearly between two shots of one size.
+std::size_t changed_pixels(const RgbaPixels& a, const RgbaPixels& b, int x0, int y0, int x1, int y1) {
+  if (a.width != b.width || a.height != b.height) return 0;
+  std::size_t count = 0;
+  for (int y = y0; y < std::min(y1, a.height); ++y)
+    for (int x = x0; x < std::min(x1, a.width); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+      count += pixel_distance(&a.rgba[i], &b.rgba[i]) > 40;
+    }
+  return count;
+}
+
+// Runs of white at least 100 pixels long in one row: one per page side by side.
+int white_runs(const RgbaPixels& shot, int y) {
+  int runs = 0, length = 0;
+  for (int x = 0; x < shot.width; ++x) {
+    const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+    if (p[0] > 250 && p[1] > 250 && p[2] > 250) {
+      if (++length == 100) ++runs;
+    } else {
+      length = 0;
+    }
+  }
+  return runs;
+}
+
+std::size_t pixels_near(const RgbaPixels& shot, std::array<int, 3> colour, int tolerance) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
+    bool near = true;
+    for (int c = 0; c < 3; ++c) near &= std::abs(shot.rgba[i + c] - colour[c]) <= tolerance;
+    count += near;
+  }
+  return count;
+}
+
+// "" once the view between the bars shows a drawn page: a white run in a
+// row through the pages, and the black of the page's number (a page not yet
+// rendered shows a grey placeholder).
+std::string page_drawn(const RgbaPixels& shot) {
+  if (shot.height <= 400) return "a window " + std::to_string(shot.height) + " px high";
+  if (white_runs(shot, 400) < 1) return "no page in row 400";
+  std::size_t black = 0;
+  for (int y = 100; y < shot.height - 60; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+      black += p[0] < 40 && p[1] < 40 && p[2] < 40;
+    }
+  return black > 50 ? "" : "no page image yet";
+}
+
+// "" once the start page is drawn: the central panel's fill at the left
+// edge, between the bars.
+std::string start_page_drawn(const RgbaPixels& shot) {
+  if (shot.height < 200) return "a window " + std::to_string(shot.height) + " px high";
+  const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(shot.height / 2) * shot.width + 5) * 4];
+  return p[0] == 217 && p[1] == 221 && p[2] == 226 ? "" : "no panel fill at the left edge";
+}
+
+// The program on a document (or none), with private settings, drawn by OpenGL.
+class ProgramWindow {
+ public:
+  explicit ProgramWindow(const std::vector<std::string>& files) {
+    std::map<std::string, std::optional<std::string>> env = {
+        {"DISPLAY", x_.display()},         {"WAYLAND_DISPLAY", std::nullopt},
+        {"APPDATA", dir_.file("settings")}, {"LOCALAPPDATA", dir_.file("local")},
+        {"QUILLORA_NO_UPDATE", "1"},       {"LANG", "C.UTF-8"},
+        {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},
+        {"QUILLORA_RENDERER", "opengl"},   {"GDK_SCALE", std::nullopt},
+        {"HOME", dir_.file("home")}};
+    std::vector<std::string> argv{QUILLORA_EXECUTABLE};
+    argv.insert(argv.end(), files.begin(), files.end());
+    program_.emplace(argv, env, dir_.file("out"), dir_.file("err"));
+    const std::string window = xtest::wait_for_window(x_.display());
+    if (window.empty()) return;
+    window_ = window;
+    // Ready once the first frame with the document's page (or the start
+    // page) is drawn and settled: input before it would reach nothing.
+    xtest::Screen screen = wait_for(files.empty() ? xtest::ScreenCheck(start_page_drawn) : page_drawn);
+    if (!screen) {
+      problem_ = screen.problem;
+      window_.clear();
+      return;
+    }
+    first_ = std::move(*screen.shot);
+    tool({"xdotool", "windowfocus", "--sync", window_});
+  }
+
+  bool ready() const { return !window_.empty(); }
+  std::string error() { return problem_ + "\n" + read_file(dir_.file("err")); }
+  // The settled screen the program was ready with.
+  const RgbaPixels& first() const { return first_; }
+  TempDir& dir() { return dir_; }
+  const std::string& window() const { return window_; }
+  const std::string& display() const { return x_.display(); }
+
+  xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
+  void click_at(int x, int y) {
+    tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+    tool({"xdotool", "click", "1"});
+  }
+  std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
+
+  // The window once it settles on what the check wants.
+  xtest::Screen wait_for(const xtest::ScreenCheck& check) {
+    return xtest::wait_for_screen(x_.display(), window_, check);
+  }
+
+  // Ends the program as a window manager's close does; the positions file
+  // then holds each document's view.
+  nlohmann::json close_and_read_position(const std::string& pdf) {
+    kill(program_->pid(), SIGTERM);
+    EXPECT_EQ(program_->wait(xtest::kPatience), 0);
+    nlohmann::json all =
+        nlohmann::json::parse(read_file(dir_.file("settings") + "/Quillora/posisi.json"), nullptr, false);
+    if (!all.is_object() || !all.contains(position_key(pdf))) return {};
+    return all[position_key(pdf)];
+  }
+
+ private:
+  xtest::XServer x_;
+  TempDir dir_;
+  std::optional<xtest::Child> program_;
+  std::string window_;
+  std::string problem_;
+  RgbaPixels first_;
+};
+
+// Where the widgets stand in the program's window at scale 1 (menu bar row,
+// its drop-downs, and the toolbar row under it).
+constexpr int kMenuRow = 11;
+constexpr int kFileMenuX = 20, kViewMenuX = 84;
+constexpr int kOpenItemY = 38;                  // File › Open…
+constexpr int kFacingItemX = 100, kFacingItemY = 336;  // View › Facing
+constexpr int kFindFieldX = 700, kFindFieldY = 38;
+
+testpdf::Document fox_document() {
+  testpdf::Document document = testpdf::numbered_pages(2);
+  document.pages[0].content += testpdf::text_at(72, 560, 36, "the quick fox");
+  document.pages[1].content += testpdf::text_at(72, 560, 36, "another fox");
+  return document;
+}
+
+}  // namespace
+
+TEST(BarPictures, IconsToolbarAndStatusBarLookAsTheReferences) {
+  xtest::XServer x;
+  TempDir dir;
+  for (const char* scene : {"icons", "toolbar", "status"}) {
+    for (const char* scale : {"1", "2"}) {
+      const std::string name = fmt::format("{}@{}x.png", scene, scale);
+      const std::string out = dir.file(name);
+      xtest::Child probe({BARS_PICTURE_PROBE, scene, scale, out},
+                         {{"DISPLAY", x.display()}, {"WAYLAND_DISPLAY", std::nullopt}}, dir.file("probe.out"),
+                         dir.file("probe.err"));
+      ASSERT_EQ(probe.wait(xtest::kPatience), 0) << name << ": " << read_file(dir.file("probe.err"));
+      std::optional<RgbaPixels> shot = load_png(out);
+      std::optional<RgbaPixels> reference = load_png(std::string(BARS_REFERENCE_DIR) + "/" + name);
+      ASSERT_TRUE(shot && reference) << name;
+      ASSERT_EQ(shot->width, reference->width) << name;
+      ASSERT_EQ(shot->height, reference->height) << name;
+      double total = 0;
+      std::size_t far = 0;
+      for (std::size_t i = 0; i < shot->rgba.size(); i += 4) {
+        const int distance = pixel_distance(&shot->rgba[i], &reference->rgba[i]);
+        total += distance;
+        far += distance > 48;
+      }
+      const double pixels = static_cast<double>(shot->rgba.size() / 4);
+      // Small differences of anti-aliasing pass; a changed picture or a lost glyph does not.
+      EXPECT_LT(total / pixels, 1.5) << name << " differs; this run drew " << out;
+      EXPECT_LT(static_cast<double>(far) / pixels, 0.002) << name << " differs; this run drew " << out;
+      if (HasFailure()) {
+        std::ofstream(std::string(name) + ".actual.png", std::ios::binary) << read_file(out);
+        return;
+      }
+    }
+  }
+}
+
+TEST(BarsWindow, ViewFacingFromTheMenuChangesTheLayout) {
+  TempDir files;
+  const std::string pdf = testpdf::write(files.file("menu.pdf"), testpdf::numbered_pages(4));
+  ProgramWindow program({pdf});
+  ASSERT_TRUE(program.ready()) << program.error();
+  const RgbaPixels& before = program.first();
+  ASSERT_EQ(white_runs(before, 400), 1);
+  program.click_at(kViewMenuX, kMenuRow);
+  // The drop-down's texts are drawn over the document where Facing stands.
+  xtest::Screen menu = program.wait_for([&](const RgbaPixels& shot) -> std::string {
+    const std::size_t changed = changed_pixels(before, shot, kFacingItemX - 30, 40, kFacingItemX + 150, 460);
+    return changed > 1000 ? "" : std::to_string(changed) + " pixels changed where the menu drops down";
+  });
+  ASSERT_TRUE(menu) << menu.problem;
+  program.click_at(kFacingItemX, kFacingItemY);
+  // Two pages side by side.
+  xtest::Screen facing = program.wait_for([](const RgbaPixels& shot) -> std::string {
+    const int runs = white_runs(shot, 400);
+    return runs == 2 ? "" : std::to_string(runs) + " pages side by side";
+  });
+  ASSERT_TRUE(facing) << facing.problem;
+  nlohmann::json position = program.close_and_read_position(pdf);
+  EXPECT_EQ(position.value("layout", ""), "facing");
+}
+
+TEST(BarsWindow, FileOpenShowsTheFileDialogAndOpensTheChosenFile) {
+  TempDir files;
+  const std::string pdf = testpdf::write(files.file("chosen.pdf"), testpdf::numbered_pages(2));
+  ProgramWindow program({});
+  ASSERT_TRUE(program.ready()) << program.error();
+  const RgbaPixels& before = program.first();
+  program.click_at(kFileMenuX, kMenuRow);
+  xtest::Screen menu = program.wait_for([&](const RgbaPixels& shot) -> std::string {
+    const std::size_t changed = changed_pixels(before, shot, 0, 25, 240, 220);
+    return changed > 1000 ? "" : std::to_string(changed) + " pixels changed where the menu drops down";
+  });
+  ASSERT_TRUE(menu) << menu.problem;
+  program.click_at(30, kOpenItemY);
+
+  // The toolkit's file dialog: type the path into its location field.
+  std::string dialog;
+  xtest::poll_until([&] {
+    xtest::Output found = program.tool({"xdotool", "search", "--onlyvisible", "--name", "^Open PDF$"});
+    if (found.code == 0 && !found.out.empty()) dialog = found.out.substr(0, found.out.find('\n'));
+    return !dialog.empty();
+  });
+  ASSERT_FALSE(dialog.empty()) << program.error();
+  program.tool({"xdotool", "windowfocus", "--sync", dialog});
+  program.tool({"xdotool", "key", "--window", dialog, "ctrl+l"});
+  program.tool({"xdotool", "type", "--window", dialog, "--delay", "20", pdf});
+  program.tool({"xdotool", "key", "--window", dialog, "Return"});
+  // A frame with the document's tab in the tab bar, whose fill only shows
+  // with a tab open, and the document's page drawn.
+  xtest::Screen opened = program.wait_for([](const RgbaPixels& shot) -> std::string {
+    if (pixels_near(shot, {110, 114, 120}, 1) <= 5000) return "no tab in the tab bar";
+    return page_drawn(shot);
+  });
+  EXPECT_TRUE(opened) << opened.problem << "\n" << program.error();
+  EXPECT_EQ(xtest::window_title(program.display(), program.window()), "chosen.pdf — Quillora");
+}
+
+TEST(BarsWindow, ASearchFromTheFindBoxDrawsTheHitRectangles) {
+  TempDir files;
+  const std::string pdf = testpdf::write(files.file("fox.pdf"), fox_document());
+  ProgramWindow program({pdf});
+  ASSERT_TRUE(program.ready()) << program.error();
+  program.click_at(kFindFieldX, kFindFieldY);
+  program.tool({"xdotool", "type", "--delay", "30", "fox"});
+  program.tool({"xdotool", "key", "Return"});
+  // The current hit: (212, 90, 0) at 144/255 over the white page.
+  xtest::Screen hits = program.wait_for([](const RgbaPixels& shot) -> std::string {
+    const std::size_t hit = pixels_near(shot, {231, 162, 111}, 6);
+    return hit > 200 ? "" : std::to_string(hit) + " pixels of the current hit's colour";
+  });
+  EXPECT_TRUE(hits) << hits.problem << "\n" << program.error();
+}
