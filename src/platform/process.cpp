@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-int start_detached_process(const std::string& path, const std::vector<std::string>& arguments) {
+int start_detached_process(const std::string& path, const std::vector<std::string>& arguments, ProgramLookup lookup) {
   posix_spawn_file_actions_t actions;
   if (int err = posix_spawn_file_actions_init(&actions); err != 0) return err;
   posix_spawnattr_t attributes;
@@ -37,8 +37,10 @@ int start_detached_process(const std::string& path, const std::vector<std::strin
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  // The exact file, never a search of PATH; glibc reports a failed exec here.
-  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  // glibc reports a failed exec here.
+  const int error = lookup == ProgramLookup::SearchPath
+                        ? posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ)
+                        : posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return error;
