@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/paths.h"
@@ -13,7 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<Path> list = parse_recent_files(text);
+  std::optional<std::vector<Path>> read = parse_recent_files(text);
+  if (!read) return 0;
+  std::vector<Path> list = std::move(*read);
   if (list.size() > kMaxRecentFiles) std::abort();
 
   const std::optional<std::string> written = format_recent_files(list);
