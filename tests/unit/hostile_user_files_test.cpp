@@ -107,7 +107,9 @@ std::string what_is_at(const std::string& path) {
     out = "link to " + std::filesystem::read_symlink(path).string() + ", ";
     if (::stat(path.c_str(), &st) != 0) return out + "nothing";
   }
-  out += "mode " + std::to_string(st.st_mode) + ", " + std::to_string(st.st_size) + " bytes";
+  // The inode too: a replacing save renames a new file over the old one.
+  out += "inode " + std::to_string(st.st_ino) + ", mode " + std::to_string(st.st_mode) + ", " +
+         std::to_string(st.st_size) + " bytes";
   if (S_ISREG(st.st_mode) && st.st_size > 0) out += ", hash " + std::to_string(std::hash<std::string>{}(read_file(path)));
   return out;
 }
