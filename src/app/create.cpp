@@ -1,10 +1,12 @@
 // Building the application object once the window exists.
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/app_state.h"
 #include "app/internal_fault.h"
 #include "app/positions.h"
 #include "app/recent_files.h"
+#include "app/user_files.h"
 #include "updater/installed_copy.h"
 #include "updater/update_thread.h"
 
@@ -33,6 +35,12 @@ std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::
   app->recent_files = std::move(recent);
   app->positions = std::move(positions);
   app->file_copies.repaint = context.repaint;
+  // A per-user file that could not be used is said once, on the status line
+  // and on standard error, before any save may replace it.
+  if (std::optional<std::string> notice = user_files_notice(check_user_files())) {
+    app->status_text = *notice;
+    std::fprintf(stderr, "quillora: %s\n", notice->c_str());
+  }
 
   for (Path& path : files) app->open_document(std::move(path));
   return app;

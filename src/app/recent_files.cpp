@@ -15,11 +15,11 @@ std::optional<std::string> recent_files_path() {
   return join_path(*folder, "terakhir.json");
 }
 
-std::vector<Path> parse_recent_files(std::string_view text) {
+std::optional<std::vector<Path>> parse_recent_files(std::string_view text) {
   std::optional<json> root = parse_json_text(text);
-  if (!root || !root->is_array()) return {};
+  if (!root || !root->is_array()) return std::nullopt;
   for (const json& entry : *root)
-    if (!entry.is_string()) return {};
+    if (!entry.is_string()) return std::nullopt;
   // Only the ten newest are kept: a longer list would be walked every frame.
   std::vector<Path> list;
   for (const json& entry : *root) {
@@ -33,7 +33,7 @@ std::vector<Path> load_recent_files(const std::optional<std::string>& path) {
   if (!path) return {};
   std::optional<std::string> text = read_whole_file(*path);
   if (!text) return {};
-  return parse_recent_files(*text);
+  return parse_recent_files(*text).value_or(std::vector<Path>());
 }
 
 std::optional<std::string> format_recent_files(const std::vector<Path>& list) {

@@ -12,9 +12,9 @@ inline constexpr std::size_t kMaxRecentFiles = 10;
 // The settings folder's terakhir.json; none without a settings folder.
 std::optional<std::string> recent_files_path();
 
-// The list in a file's text, its ten newest entries: a JSON array of
-// strings, or empty on any failure.
-std::vector<Path> parse_recent_files(std::string_view text);
+// The list in a file's text, its ten newest entries; none unless the text is
+// a JSON array of strings.
+std::optional<std::vector<Path>> parse_recent_files(std::string_view text);
 // The list read from the file; empty when there is no file or it is refused.
 std::vector<Path> load_recent_files(const std::optional<std::string>& path);
 

@@ -4,6 +4,11 @@
 #include "platform/folders.h"
 #include "platform/whole_file.h"
 
+bool settings_text_usable(std::string_view text) {
+  std::optional<nlohmann::json> value = parse_json_text(text);
+  return value && value->is_object();
+}
+
 std::string settings_with_language(const std::optional<std::string>& old_text, Language language) {
   nlohmann::json object = nlohmann::json::object();
   if (old_text) {

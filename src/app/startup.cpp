@@ -92,18 +92,24 @@ std::optional<std::string> executable_folder() {
   return slash == 0 ? std::string("/") : buffer.substr(0, slash);
 }
 
-Language choose_language() {
-  if (auto path = settings_path()) {
-    if (auto text = read_whole_file(*path)) {
+Language choose_language_from(const std::optional<std::string>& settings, const std::optional<std::string>& ini) {
+  if (settings) {
+    if (auto text = read_whole_file(*settings)) {
       if (auto language = language_from_settings(*text)) return *language;
     }
   }
-  if (auto folder = executable_folder()) {
-    if (auto text = read_whole_file(join_path(*folder, "quillora.ini"))) {
+  if (ini) {
+    if (auto text = read_whole_file(*ini)) {
       if (auto language = language_from_ini(*text)) return *language;
     }
   }
   return system_ui_language();
+}
+
+Language choose_language() {
+  std::optional<std::string> ini;
+  if (auto folder = executable_folder()) ini = join_path(*folder, "quillora.ini");
+  return choose_language_from(settings_path(), ini);
 }
 
 std::vector<RendererKind> renderer_list(const char* value) {

@@ -22,6 +22,9 @@ std::optional<Language> language_from_settings(std::string_view text);
 std::optional<Language> language_from_ini(std::string_view text);
 // The desktop's UI language from LANGUAGE, LC_ALL, LC_MESSAGES and LANG.
 Language system_ui_language();
+// The settings file, then the ini file, then the system; a path that is none
+// is passed over.
+Language choose_language_from(const std::optional<std::string>& settings, const std::optional<std::string>& ini);
 // settings.json, then quillora.ini beside the executable, then the system.
 Language choose_language();
 

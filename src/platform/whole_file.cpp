@@ -50,7 +50,9 @@ std::optional<std::string> read_whole_file(const std::string& path) {
 
 bool is_refused_small_file(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !acceptable(st);
+  if (::stat(path.c_str(), &st) != 0) return false;  // nothing there (or a dangling link)
+  // An unreadable file is tried for real: its mode bits do not tell root.
+  return !acceptable(st) || !read_whole_file(path);
 }
 
 bool write_file_replacing(const std::string& path, std::string_view bytes) {

@@ -17,12 +17,12 @@ inline constexpr std::size_t kSmallFileLimit = 4u << 20;
 std::optional<std::string> read_whole_file(const std::string& path);
 
 // True when something exists at the path (links followed) that
-// read_whole_file refuses.
+// read_whole_file refuses or cannot read.
 bool is_refused_small_file(const std::string& path);
 
 // Replaces the file durably (a link's target is written, the link kept). A
-// file that read_whole_file refuses is left alone, and so are bytes that it
-// would refuse to read back. False when nothing was written.
+// file that read_whole_file refuses or cannot read is left alone (what it
+// holds is unknown), and so are bytes that it would refuse to read back. False when nothing was written.
 bool write_file_replacing(const std::string& path, std::string_view bytes);
 
 // The folder part of a path ("" when it has none).

@@ -49,17 +49,17 @@ TEST(RecentFiles, FileFormAndReading) {
   EXPECT_EQ(format_recent_files({"/a/\xff.pdf"}), std::nullopt);
 
   EXPECT_EQ(parse_recent_files(" [\"b\", \"a\", \"b\"] \n"), (std::vector<Path>{"b", "a", "b"}));
-  EXPECT_TRUE(parse_recent_files("[\"a\", 3, \"b\"]").empty());
-  EXPECT_TRUE(parse_recent_files("{}").empty());
-  EXPECT_TRUE(parse_recent_files("[\"a\"] x").empty());
-  EXPECT_TRUE(parse_recent_files("\xEF\xBB\xBF[\"a\"]").empty());
-  EXPECT_TRUE(parse_recent_files("[\"\xff\"]").empty());
-  EXPECT_TRUE(parse_recent_files("[\"a\", " + std::string(100000, '[') + std::string(100000, ']') + "]").empty());
+  EXPECT_EQ(parse_recent_files("[\"a\", 3, \"b\"]"), std::nullopt);
+  EXPECT_EQ(parse_recent_files("{}"), std::nullopt);
+  EXPECT_EQ(parse_recent_files("[\"a\"] x"), std::nullopt);
+  EXPECT_EQ(parse_recent_files("\xEF\xBB\xBF[\"a\"]"), std::nullopt);
+  EXPECT_EQ(parse_recent_files("[\"\xff\"]"), std::nullopt);
+  EXPECT_EQ(parse_recent_files("[\"a\", " + std::string(100000, '[') + std::string(100000, ']') + "]"), std::nullopt);
 
   // A long list is cut to its ten newest as it is read.
   std::string many = "[";
   for (int i = 0; i < 100000; ++i) many += (i ? ",\"/f" : "\"/f") + std::to_string(i) + ".pdf\"";
-  const std::vector<Path> ten = parse_recent_files(many + "]");
+  const std::vector<Path> ten = parse_recent_files(many + "]").value_or(std::vector<Path>());
   ASSERT_EQ(ten.size(), 10u);
   EXPECT_EQ(ten.front(), "/f0.pdf");
   EXPECT_EQ(ten.back(), "/f9.pdf");

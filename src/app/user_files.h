@@ -1,0 +1,31 @@
+#pragma once
+// What start-up found in the per-user files that the program rewrites
+// (settings.json, terakhir.json, posisi.json), and the status line that says
+// what becomes of the ones it could not use.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class UserFileState {
+  Absent,      // nothing there (or a link to nothing): a save makes it
+  Usable,
+  Unusable,    // read, but its text is not what the program writes: a save replaces it
+  Unreadable,  // not a small regular file, or reading it failed: saves leave it alone
+};
+
+using TextCheck = bool (*)(std::string_view text);
+
+// The state of the file at the path; `usable` judges a text that could be read.
+UserFileState user_file_state(const std::optional<std::string>& path, TextCheck usable);
+
+struct UserFileFinding {
+  std::string name;  // the file's name, as the user sees it in the folder
+  UserFileState state = UserFileState::Usable;
+};
+
+// One status line for the unusable and unreadable files; none when there are none.
+std::optional<std::string> user_files_notice(const std::vector<UserFileFinding>& findings);
+
+// The three files as the program starts, checked with their own readers.
+std::vector<UserFileFinding> check_user_files();

@@ -1,0 +1,76 @@
+// The program's window with hostile per-user files in place: it starts, draws
+// its start page, says which files it could not use, and ends with 0 without
+// touching the file it could not read.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "support/harness.h"
+#include "x_session.h"
+
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+int distance(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// "" once the start page is drawn: the panel's fill in the corner and at
+// least two lines of text on it.
+std::string start_page(const RgbaPixels& shot) {
+  constexpr std::uint8_t kPanel[3] = {217, 221, 226};
+  if (shot.width < 20 || shot.height < 20) return "a screenshot of " + std::to_string(shot.width) + " px";
+  auto at = [&](int x, int y) { return &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4]; };
+  if (distance(at(5, 5), kPanel) > 6) return "no panel fill in the corner";
+  int lines = 0;
+  bool in_line = false;
+  for (int y = 0; y < shot.height; ++y) {
+    bool ink = false;
+    for (int x = 0; x < shot.width && !ink; ++x) ink = distance(at(x, y), kPanel) > 60;
+    if (ink && !in_line) ++lines;
+    in_line = ink;
+  }
+  return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
+}
+
+}  // namespace
+
+TEST(Window, HostileUserFilesAreNamedAndTheUnreadableOneIsLeftAlone) {
+  xtest::XServer x;
+  TempDir dir;
+  const std::string folder = dir.file("settings/Quillora");
+  std::filesystem::create_directories(folder);
+  const std::string deep = R"({"language": "id", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  write_file(folder + "/settings.json", deep);
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.file("fifo"), folder + "/terakhir.json");
+  write_file(folder + "/posisi.json", R"({"/a.pdf":{"page":3,"zo)");
+
+  const std::map<std::string, std::optional<std::string>> env = {
+      {"DISPLAY", x.display()},        {"WAYLAND_DISPLAY", std::nullopt}, {"APPDATA", dir.file("settings")},
+      {"LOCALAPPDATA", dir.file("local")}, {"QUILLORA_NO_UPDATE", "1"},   {"LANG", "C.UTF-8"},
+      {"LANGUAGE", std::nullopt},      {"LC_ALL", std::nullopt},          {"QUILLORA_RENDERER", "opengl"}};
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
+  const std::string window = xtest::wait_for_window(x.display());
+  ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+  xtest::Screen screen = xtest::wait_for_screen(x.display(), window, start_page);
+  ASSERT_TRUE(screen) << screen.problem;
+
+  const std::string notice =
+      "quillora: Not usable, replaced at the next save: settings.json, posisi.json. "
+      "Cannot be read, left as it is and not saved to: terakhir.json.\n";
+  EXPECT_TRUE(xtest::poll_until([&] { return read_file(dir.file("err")) == notice; })) << read_file(dir.file("err"));
+  kill(quillora.pid(), SIGTERM);
+  EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
+  EXPECT_EQ(read_file(dir.file("err")), notice);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/terakhir.json"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+  EXPECT_EQ(read_file(folder + "/settings.json"), deep) << "nothing was saved in this run";
+}
