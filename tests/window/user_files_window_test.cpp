@@ -16,32 +16,6 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
 
-namespace {
-
-int distance(const std::uint8_t* a, const std::uint8_t* b) {
-  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-}
-
-// "" once the start page is drawn: the panel's fill in the corner and at
-// least two lines of text on it.
-std::string start_page(const RgbaPixels& shot) {
-  constexpr std::uint8_t kPanel[3] = {217, 221, 226};
-  if (shot.width < 20 || shot.height < 20) return "a screenshot of " + std::to_string(shot.width) + " px";
-  auto at = [&](int x, int y) { return &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4]; };
-  if (distance(at(5, 5), kPanel) > 6) return "no panel fill in the corner";
-  int lines = 0;
-  bool in_line = false;
-  for (int y = 0; y < shot.height; ++y) {
-    bool ink = false;
-    for (int x = 0; x < shot.width && !ink; ++x) ink = distance(at(x, y), kPanel) > 60;
-    if (ink && !in_line) ++lines;
-    in_line = ink;
-  }
-  return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
-}
-
-}  // namespace
-
 TEST(Window, HostileUserFilesAreNamedAndTheUnreadableOneIsLeftAlone) {
   xtest::XServer x;
   TempDir dir;
@@ -60,7 +34,7 @@ TEST(Window, HostileUserFilesAreNamedAndTheUnreadableOneIsLeftAlone) {
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   const std::string window = xtest::wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
-  xtest::Screen screen = xtest::wait_for_screen(x.display(), window, start_page);
+  xtest::Screen screen = xtest::wait_for_screen(x.display(), window, xtest::start_page);
   ASSERT_TRUE(screen) << screen.problem;
 
   const std::string notice =

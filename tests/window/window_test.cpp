@@ -51,32 +51,9 @@ int distance(const std::uint8_t* a, const std::uint8_t* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-// The rows of the central panel, between the bars above (menu bar, toolbar,
-// tab bar) and the status bar below.
-constexpr int kBarsAbove = 100;
-constexpr int kBarsBelow = 60;
-
-// "" once the start page is drawn: the panel's fill below the bars and at
-// least two lines of text on it (the name and the hint).
-std::string start_page(const RgbaPixels& shot) {
-  constexpr std::uint8_t kPanel[3] = {217, 221, 226};
-  if (shot.width < 20 || shot.height < kBarsAbove + kBarsBelow + 20)
-    return "a screenshot of " + std::to_string(shot.width) + "x" + std::to_string(shot.height) + " px";
-  if (distance(pixel(shot, 5, shot.height / 2), kPanel) > 6) return "no panel fill at the left edge";
-  int lines = 0;
-  bool in_line = false;
-  for (int y = kBarsAbove; y < shot.height - kBarsBelow; ++y) {
-    bool ink = false;
-    for (int x = 0; x < shot.width && !ink; ++x) ink = distance(pixel(shot, x, y), kPanel) > 60;
-    if (ink && !in_line) ++lines;
-    in_line = ink;
-  }
-  return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
-}
-
 // The start page as it settles on the screen.
 xtest::Screen wait_for_start_page(const std::string& display, const std::string& window) {
-  return xtest::wait_for_screen(display, window, start_page);
+  return xtest::wait_for_screen(display, window, xtest::start_page);
 }
 
 }  // namespace
@@ -141,7 +118,7 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
   auto drawn_width = [](const RgbaPixels& image) {
     const std::uint8_t* background = pixel(image, 5, image.height / 2);
     int left = image.width, right = -1;
-    for (int y = kBarsAbove; y < image.height - kBarsBelow; ++y) {
+    for (int y = xtest::kBarsAbove; y < image.height - xtest::kBarsBelow; ++y) {
       for (int x = 0; x < image.width; ++x) {
         if (distance(pixel(image, x, y), background) > 60) {
           left = std::min(left, x);

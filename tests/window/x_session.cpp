@@ -230,4 +230,24 @@ std::string painted(const RgbaPixels& image) {
   return colours.size() > 8 ? "" : "nothing drawn yet (" + std::to_string(colours.size()) + " colours)";
 }
 
+std::string start_page(const RgbaPixels& shot) {
+  constexpr std::uint8_t kPanel[3] = {217, 221, 226};
+  auto at = [&](int x, int y) { return &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4]; };
+  auto distance = [](const std::uint8_t* a, const std::uint8_t* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  };
+  if (shot.width < 20 || shot.height < kBarsAbove + kBarsBelow + 20)
+    return "a screenshot of " + std::to_string(shot.width) + "x" + std::to_string(shot.height) + " px";
+  if (distance(at(5, shot.height / 2), kPanel) > 6) return "no panel fill at the left edge";
+  int lines = 0;
+  bool in_line = false;
+  for (int y = kBarsAbove; y < shot.height - kBarsBelow; ++y) {
+    bool ink = false;
+    for (int x = 0; x < shot.width && !ink; ++x) ink = distance(at(x, y), kPanel) > 60;
+    if (ink && !in_line) ++lines;
+    in_line = ink;
+  }
+  return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
+}
+
 }  // namespace xtest

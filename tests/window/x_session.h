@@ -94,4 +94,13 @@ Screen wait_for_screen(const std::string& display, const std::string& window, co
 // "" when the image is more than a flat fill or the empty window's pattern.
 std::string painted(const RgbaPixels& image);
 
+// The rows of the central panel lie between the bars above (menu bar,
+// toolbar, tab bar) and the status bar below.
+inline constexpr int kBarsAbove = 100;
+inline constexpr int kBarsBelow = 60;
+
+// "" once the start page is drawn: the panel's fill below the bars and at
+// least two lines of text on it (the name and the hint); else what is missing.
+std::string start_page(const RgbaPixels& shot);
+
 }  // namespace xtest
