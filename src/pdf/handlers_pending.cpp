@@ -9,5 +9,3 @@ void handle_edit_note(EngineWorker&, cmd::EditNote) {}
 void handle_list_all_marks(EngineWorker&, cmd::ListAllMarks) {}
 void handle_list_form_fields(EngineWorker&, cmd::ListFormFields) {}
 void handle_set_form_field(EngineWorker&, cmd::SetFormField) {}
-// The device context is the worker's to delete.
-void handle_print(EngineWorker&, cmd::Print command) { command.job.printer_dc.delete_dc(); }
