@@ -16,6 +16,7 @@
 #include "app/replies.h"
 #include "app/updates.h"
 #include "ui/frame_context.h"
+#include "ui/print_progress.h"
 #include "ui/shortcuts.h"
 
 namespace {
@@ -118,6 +119,11 @@ void update_frame(AppState& app, WindowFrame& frame) {
 
   // 12-19. The menu bar, toolbar, update banner, tab bar, print progress,
   // status bar and side panel come with their own layers; full screen hides them.
+  // The print-progress row comes before the status bar's, so it lies along
+  // the window's bottom edge; the two share one action list.
+  std::vector<UiAction> bottom_actions;
+  if (print_progress_row(app, bottom_actions)) frame.animate = true;
+  app.pending_actions.insert(app.pending_actions.end(), bottom_actions.begin(), bottom_actions.end());
 
   // 20. The central panel fills what the panels left.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
