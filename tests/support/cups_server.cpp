@@ -119,6 +119,12 @@ bool CupsServer::run_lpadmin() {
     failure_ = "lpadmin could not add the cups-pdf queue";
     return false;
   }
+  // The queue is the scheduler's default, so that the printer dialog opens on it.
+  const pid_t chosen = spawn({"/usr/sbin/lpadmin", "-h", socket_, "-d", kQueue});
+  if (chosen < 0 || ::waitpid(chosen, &status, 0) != chosen || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    failure_ = "lpadmin could not make the queue the default";
+    return false;
+  }
   return true;
 }
 
