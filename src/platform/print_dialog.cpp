@@ -4,6 +4,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtkunixprint.h>
 
+#include <cstdlib>
+
 #include "platform/cups_printer.h"
 #include "platform/gtk_session.h"
 #include "text.h"
@@ -34,22 +36,31 @@ void stay_above_owner(GtkWidget* dialog, gpointer owner) {
 // The CUPS default queue is chosen when the dialog opens.
 GtkPrintSettings* initial_settings() {
   GtkPrintSettings* settings = gtk_print_settings_new();
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  if (cups_dest_t* chosen = cupsGetDest(nullptr, nullptr, count, dests); chosen != nullptr)
+  if (cups_dest_t* chosen = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr); chosen != nullptr) {
     gtk_print_settings_set_printer(settings, chosen->name);
-  cupsFreeDests(count, dests);
+    cupsFreeDests(1, chosen);
+  }
   gtk_print_settings_set_n_copies(settings, 1);
   return settings;
+}
+
+// The resolution picked in the dialog: the queue's own option ("600dpi",
+// "300x600dpi") or GTK's setting; 0 leaves the queue's default. GTK reports
+// 300 for a setting never made, so only one that is present counts.
+int chosen_dpi(GtkPrintSettings* settings) {
+  if (const char* option = gtk_print_settings_get(settings, "cups-Resolution"); option != nullptr) {
+    const int dpi = std::atoi(option);
+    if (dpi > 0) return dpi;
+  }
+  if (gtk_print_settings_has_key(settings, GTK_PRINT_SETTINGS_RESOLUTION))
+    return gtk_print_settings_get_resolution(settings);
+  return 0;
 }
 
 PrintDialogOutcome chosen(GtkPrinter* printer, GtkPrintSettings* settings) {
   CupsPrinterChoice choice;
   choice.queue = gtk_printer_get_name(printer);
-  // GTK reports 300 when nothing was chosen; then the queue's own default holds.
-  choice.dpi = gtk_print_settings_has_key(settings, GTK_PRINT_SETTINGS_RESOLUTION)
-                   ? gtk_print_settings_get_resolution(settings)
-                   : 0;
+  choice.dpi = chosen_dpi(settings);
   choice.copies = std::max(gtk_print_settings_get_n_copies(settings), 1);
   choice.collate = gtk_print_settings_get_collate(settings) == TRUE;
   Result<PrinterDc> dc = open_cups_printer(choice);
