@@ -277,3 +277,24 @@ TEST_F(CupsPrinting, UnknownQueueIsAnError) {
   ASSERT_FALSE(dc);
   EXPECT_NE(dc.error().to_string().find("no-such-queue"), std::string::npos);
 }
+
+TEST_F(CupsPrinting, EmptyListAndPageBeyondTheDocument) {
+  Worker worker;
+  testpdf::Document doc;
+  for (int i = 0; i < 2; ++i) doc.pages.push_back(corner_page(612, 792));
+  worker.open(1, testpdf::write(worker.dir.file("two.pdf"), doc));
+
+  const std::string empty = title("empty");
+  Printed none = print(worker, PrintJob{1, open_queue(), {}, empty});
+  auto* ok = std::get_if<reply::PrintSucceeded>(&none.finished.outcome);
+  ASSERT_NE(ok, nullptr) << failure_text(none.finished);
+  EXPECT_EQ(ok->pages, 0u);
+  EXPECT_TRUE(none.progress.empty());
+  EXPECT_TRUE(server.wait_for_job_end(empty)) << "the document without pages still ends as a job";
+
+  const std::string beyond = title("beyond");
+  Printed failed = print(worker, PrintJob{1, open_queue(), {1, 5}, beyond});
+  EXPECT_EQ(failed.progress.size(), 1u);
+  EXPECT_EQ(failure_text(failed.finished), "page 6: PDFium could not load the page");
+  EXPECT_EQ(server.wait_for_job_end(beyond), IPP_JSTATE_CANCELED) << "the page error aborts the job";
+}
