@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "text.h"
+#include "ui/item_rects.h"
 #include "ui/panels.h"
 
 namespace {
@@ -66,7 +67,9 @@ void show_print_progress(std::uint64_t total, std::uint64_t done, std::vector<Ui
   ImGui::SameLine();
   animated_bar(print_fraction(total, done), print_bar_text(total, done));
   ImGui::SameLine();
-  if (ImGui::Button(kCancel.str().c_str())) actions.emplace_back(UiAction::CancelPrint);
+  const bool cancel = ImGui::Button(kCancel.str().c_str());
+  note_item("print/Cancel");
+  if (cancel) actions.emplace_back(UiAction::CancelPrint);
 }
 
 bool print_progress_row(const AppState& app, std::vector<UiAction>& actions) {

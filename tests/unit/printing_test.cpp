@@ -107,19 +107,18 @@ TEST_F(PrintingTest, RowShowsWhilePrintingAndEachCancelClickSetsTheFlag) {
   EXPECT_NEAR(row->Pos.y + row->Size.y, status_bar->Pos.y, 0.5f) << "just above the status bar";
 
   // Cancel follows the spinner and the 220-point bar.
+  frame();  // the strips above take the heights their contents settled at
+  row = ImGui::FindWindowByName("##print_progress");
   const ImGuiStyle& style = ImGui::GetStyle();
   const float fh = ImGui::GetFrameHeight();
-  const ImVec2 cancel(row->Pos.x + row->WindowPadding.x + fh + style.ItemSpacing.x + 220 + style.ItemSpacing.x + 8,
-                      row->Pos.y + row->WindowPadding.y + fh / 2);
-  ImGuiIO& io = ImGui::GetIO();
-  for (int click = 0; click < 2; ++click) {
+  const std::optional<ItemRect> cancel = item_rect("print/Cancel");
+  ASSERT_TRUE(cancel);
+  EXPECT_NEAR(cancel->min.x, row->Pos.x + row->WindowPadding.x + fh + style.ItemSpacing.x + 220 + style.ItemSpacing.x,
+              0.5f);
+  for (int click_count = 0; click_count < 2; ++click_count) {
     app_->engine.cancel_print->store(false);
-    io.MousePos = cancel;
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    EXPECT_TRUE(app_->engine.cancel_print->load()) << "click " << click;
+    ASSERT_TRUE(click("print/Cancel"));
+    EXPECT_TRUE(app_->engine.cancel_print->load()) << "click " << click_count;
     EXPECT_EQ(app_->status_text, "Cancelling printing…");
     EXPECT_TRUE(app_->print_progress) << "the row stays until the worker reports the end";
   }
