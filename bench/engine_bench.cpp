@@ -1,7 +1,8 @@
 // Engine benchmark: opening, page sizes, rendering at 150 dpi through the
 // worker and by direct PDFium calls (and by pdftoppm and mutool when they are
-// installed), full-document search, and memory. Every figure is a median over
-// the runs.
+// installed), full-document search, memory, and printing a 100-page document
+// at 300 dpi to a cups-pdf queue of a private scheduler (as root). Every figure
+// but printing's (one run) is a median over the runs.
 //
 //   engine_bench [--runs N]
 #include <sys/resource.h>
@@ -26,6 +27,10 @@
 #include "pdf/engine_library.h"
 #include "pdf/form_tree_check.h"
 #include "pdf/pdfium_api.h"
+#include <cups/cups.h>
+
+#include "platform/cups_printer.h"
+#include "support/cups_server.h"
 #include "support/pdf_writer.h"
 
 namespace {
@@ -151,6 +156,60 @@ struct DirectEngine {
 };
 
 constexpr std::uint32_t kWidth150 = 1275;  // 612 points at 150 dpi
+
+// The size CUPS holds for the newest job of that title, in bytes (it
+// counts whole kilobytes).
+double job_bytes(const std::string& title) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, testing_support::CupsServer::kQueue, 0, CUPS_WHICHJOBS_ALL);
+  double bytes = 0;
+  for (int i = 0; i < count; ++i)
+    if (title == jobs[i].title) bytes = jobs[i].size * 1024.0;
+  cupsFreeJobs(count, jobs);
+  return bytes;
+}
+
+// 100 text pages through the worker to the cups-pdf queue at 300 dpi: time
+// and job bytes per page, and the peak memory while printing.
+void print_row(const std::string& dir) {
+  std::printf("\nPrinting, 100 text pages at 300 dpi to a cups-pdf queue (one run)\n");
+  testing_support::CupsServer server;
+  if (!server.failure().empty()) {
+    std::printf("  skipped: %s\n", server.failure().c_str());
+    return;
+  }
+  const std::string doc100 = testpdf::write(dir + "/text-100.pdf", text_document(100));
+  const std::string title = "quillora-bench-" + std::to_string(::getpid());
+  Result<PrinterDc> dc = open_cups_printer({testing_support::CupsServer::kQueue, 300, 1, false});
+  if (!dc) {
+    std::printf("  skipped: %s\n", dc.error().to_string().c_str());
+    return;
+  }
+  const double page_mib = dc->get_device_caps(HORZRES) * double(dc->get_device_caps(VERTRES)) * 4 / 1048576.0;
+  WorkerRun worker;
+  worker.open(1, doc100);
+  std::vector<std::uint16_t> pages(100);
+  for (std::uint16_t p = 0; p < 100; ++p) pages[p] = p;
+  const double rss_before = status_mib("VmRSS:");
+  reset_peak_rss();
+  const Clock::time_point start = Clock::now();
+  worker.client.send_engine_command(cmd::Print{PrintJob{1, std::move(*dc), std::move(pages), title}});
+  reply::PrintFinished finished = worker.expect<reply::PrintFinished>();
+  const double seconds = seconds_since(start);
+  const double rss_peak = status_mib("VmHWM:");
+  if (!std::holds_alternative<reply::PrintSucceeded>(finished.outcome)) {
+    std::printf("  failed: %s\n", std::get<reply::PrintFailed>(finished.outcome).error.c_str());
+    return;
+  }
+  std::printf("  time per page (render and stream)   %8.3f s\n", seconds / 100);
+  std::printf("  job bytes per page                  %8.1f KiB\n", job_bytes(title) / 100 / 1024.0);
+  std::printf("  peak while printing                 %8.1f MiB   (+%.1f MiB; one page image is %.1f MiB)\n", rss_peak,
+              rss_peak - rss_before, page_mib);
+  // The PDF conversion is not measured: the job is cancelled and left to end.
+  cupsCancelJob2(CUPS_HTTP_DEFAULT, testing_support::CupsServer::kQueue, CUPS_JOBID_ALL, 0);
+  server.wait_for_job_end(title);
+  server.remove_output(title);
+}
 
 }  // namespace
 
@@ -330,6 +389,7 @@ int main(int argc, char** argv) {
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("  peak of the whole run                              %7.1f MiB\n", usage.ru_maxrss / 1024.0);
 
+  print_row(dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

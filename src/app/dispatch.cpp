@@ -8,6 +8,7 @@
 
 #include "app/navigation.h"
 #include "app/paths.h"
+#include "app/printing.h"
 #include "app/recent_files.h"
 #include "app/replies.h"
 #include "app/selection.h"
@@ -212,7 +213,7 @@ struct Dispatch {
     using C = UiAction::Code;
     switch (action.code) {
       case C::Open: open(); break;
-      case C::Print: break;  // comes with the printer dialog
+      case C::Print: print_active_document(app); break;
       case C::CancelPrint: cancel_print(); break;
       case C::OpenRecent: open_recent(); break;
       case C::Save: save(); break;

@@ -1,8 +1,6 @@
 #include "platform/file_dialogs.h"
 
-#include <gtk/gtk.h>
-
-#include "platform/image_clipboard.h"
+#include "platform/gtk_session.h"
 #include "text.h"
 
 namespace {
@@ -10,20 +8,6 @@ namespace {
 constexpr Text kCancel{"_Cancel", "_Batal"};
 constexpr Text kOpen{"_Open", "_Buka"};
 constexpr Text kSave{"_Save", "_Simpan"};
-
-bool start_gtk() {
-  if (gtk_init_check(nullptr, nullptr) != TRUE) return false;
-  // The program keeps no list of GTK's own beside its recent files.
-  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
-  // GTK's Xlib error handler would end the process on the clipboard's errors.
-  keep_clipboard_error_handler();
-  return true;
-}
-
-bool gtk_ready() {
-  static const bool ready = start_gtk();
-  return ready;
-}
 
 // GTK's patterns are case-sensitive, so each letter of an extension is
 // spelled in both cases ("pdf" becomes "*.[Pp][Dd][Ff]").
@@ -54,12 +38,6 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
-// Lets GTK finish the dialog's teardown before the frame goes on.
-void finish(GtkWidget* dialog) {
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
 }  // namespace
 
 std::vector<std::string> choose_files_to_open(const FileDialogDescription& description,
@@ -83,7 +61,7 @@ std::vector<std::string> choose_files_to_open(const FileDialogDescription& descr
     }
     g_slist_free(files);
   }
-  finish(dialog);
+  finish_gtk_dialog(dialog);
   return paths;
 }
 
@@ -107,6 +85,6 @@ std::optional<std::string> choose_save_path(const FileDialogDescription& descrip
       g_free(chosen);
     }
   }
-  finish(dialog);
+  finish_gtk_dialog(dialog);
   return path;
 }

@@ -18,6 +18,7 @@
 #include "ui/frame_context.h"
 #include "ui/menu_bar.h"
 #include "ui/panels.h"
+#include "ui/print_progress.h"
 #include "ui/status_bar.h"
 #include "ui/tab_bar.h"
 #include "ui/toolbar.h"
@@ -65,7 +66,7 @@ void request_tab_close(AppState& app, std::optional<std::uint64_t> index) {
   }
 }
 
-void show_strips(AppState& app) {
+bool show_strips(AppState& app) {
   constexpr ImU32 kStroke = IM_COL32(208, 215, 222, 255);
   // 13. The menu bar.
   std::vector<UiAction> menu_actions;
@@ -93,13 +94,17 @@ void show_strips(AppState& app) {
     request_tab_close(app, close_request);
   }
 
-  // 17, 18. The print progress comes with the printing panels; the status bar.
+  // 18, 17. The status bar along the bottom edge, then the print progress
+  // just above it while a job runs; the two share one action list, the
+  // progress row's actions after the status bar's.
   const bool focus_page_number = std::exchange(app.focus_page_number, false);
-  std::vector<UiAction> status_actions;
+  std::vector<UiAction> bottom_actions;
   begin_panel("##status_bar", false, PanelStyle{ImVec2(8, 2), IM_COL32(244, 246, 248, 255), kStroke});
-  status_bar_row(app.tabs, app.active_tab, app.status_text, status_actions, focus_page_number);
+  status_bar_row(app.tabs, app.active_tab, app.status_text, bottom_actions, focus_page_number);
   end_panel();
-  app.pending_actions.insert(app.pending_actions.end(), status_actions.begin(), status_actions.end());
+  const bool printing = print_progress_row(app, bottom_actions);
+  app.pending_actions.insert(app.pending_actions.end(), bottom_actions.begin(), bottom_actions.end());
+  return printing;  // the progress row animates
 }
 
 std::string window_title_for(const AppState& app) {
@@ -149,7 +154,7 @@ void update_frame(AppState& app, WindowFrame& frame) {
   apply_zoom_gesture(app, frame.pinch.value_or(frame.zoom_delta), document_ready);
 
   // 12-18. The strips around the document; full screen hides them.
-  if (!app.full_screen) show_strips(app);
+  if (!app.full_screen && show_strips(app)) frame.animate = true;
 
   // 20. The central panel fills what the panels left.
   const ImRect area = free_work_rect();

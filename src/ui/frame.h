@@ -13,9 +13,10 @@ void open_dropped_files(AppState& app, const std::vector<std::string>& paths);
 void apply_zoom_gesture(AppState& app, float factor, bool document_ready);
 // A tab bar's close button: asks first when the tab has unsaved changes.
 void request_tab_close(AppState& app, std::optional<std::uint64_t> index);
-// The menu bar, toolbar, tab bar and status bar, each appending its actions
-// to pending_actions after it is drawn.
-void show_strips(AppState& app);
+// The menu bar, toolbar, tab bar, status bar and print progress, each
+// appending its actions to pending_actions after it is drawn. True when the
+// print progress showed (it animates, so the frame goes on).
+bool show_strips(AppState& app);
 // "• name — Quillora", "name — Quillora" or "Quillora".
 std::string window_title_for(const AppState& app);
 // True when the file name's extension is "pdf" in any case.

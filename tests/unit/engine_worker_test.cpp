@@ -8,6 +8,7 @@
 #include "pdf/engine_worker.h"
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "support/recording_printer.h"
 
 using namespace testing_support;
 
@@ -17,8 +18,9 @@ std::string error_of(const std::expected<T, std::string>& value) {
   return value ? std::string() : value.error();
 }
 // A printer device that records its deletion.
-struct WatchedDevice : PrinterDevice {
-  explicit WatchedDevice(std::shared_ptr<bool> deleted) : deleted(std::move(deleted)) {}
+struct WatchedDevice : RecordingPrinter {
+  explicit WatchedDevice(std::shared_ptr<bool> deleted)
+      : RecordingPrinter(std::make_shared<PrinterCalls>(), 100, 100, 72), deleted(std::move(deleted)) {}
   ~WatchedDevice() override { *deleted = true; }
   std::shared_ptr<bool> deleted;
 };
