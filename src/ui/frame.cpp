@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/dispatch.h"
 #include "app/file_copies.h"
@@ -17,6 +18,8 @@
 #include "app/updates.h"
 #include "ui/frame_context.h"
 #include "ui/shortcuts.h"
+#include "ui/update_banner.h"
+#include "ui/updates_dialog.h"
 
 namespace {
 
@@ -118,11 +121,13 @@ void update_frame(AppState& app, WindowFrame& frame) {
 
   // 12-19. The menu bar, toolbar, update banner, tab bar, print progress,
   // status bar and side panel come with their own layers; full screen hides them.
+  // 15. The update banner.
+  if (!app.full_screen && show_update_banner_panel(app, ui)) frame.animate = true;
 
   // 20. The central panel fills what the panels left.
-  const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->WorkPos);
-  ImGui::SetNextWindowSize(viewport->WorkSize);
+  const ImRect area = static_cast<ImGuiViewportP*>(ImGui::GetMainViewport())->GetBuildWorkRect();
+  ImGui::SetNextWindowPos(area.Min);
+  ImGui::SetNextWindowSize(area.GetSize());
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
@@ -135,7 +140,8 @@ void update_frame(AppState& app, WindowFrame& frame) {
   show_central_panel(app, frame);
   ImGui::End();
 
-  // 21. Dialog windows come with their own layers.
+  // 21. Dialog windows come with their own layers; the Updates window is last.
+  if (show_updates_window(app, ui)) frame.animate = true;
 
   // 22. Dispatch, in the order collected.
   std::vector<UiAction> actions = std::move(app.pending_actions);
