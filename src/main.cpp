@@ -1,5 +1,7 @@
 // Quillora's entry point: choose the language, install the fault hook, then
 // try each renderer until one opens the window. The exit code is always 0.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,19 @@
 #include "platform/fatal_report.h"
 #include "platform/memory.h"
 #include "platform/window_shell.h"
+
+namespace {
+
+// The engine worker is never joined and may still be inside PDFium (a long
+// render, a form that never finishes loading) when the window has closed:
+// exit-time destructors, PDFium's own among them, must not run under it. The
+// last frame wrote and closed the per-user files, so the process ends here.
+[[noreturn]] void end_program() {
+  std::fflush(nullptr);
+  ::_exit(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   keep_large_buffers_mapped();
@@ -27,7 +42,7 @@ int main(int argc, char** argv) {
     Result<void> run = run_window(*renderer, options, [files = std::move(files)](ShellContext& context) {
       return create_app(context, files);
     });
-    if (run) return 0;
+    if (run) end_program();
     const std::string error = run.error().to_string();
     if (!failure_lines.empty()) failure_lines += "\n";
     failure_lines += fmt::format("{}: {}", renderer->name(), error);
@@ -37,5 +52,5 @@ int main(int argc, char** argv) {
     }
   }
   report_fatal_error(window_failure_message(failure_lines));
-  return 0;
+  end_program();
 }

@@ -22,6 +22,19 @@
 #include "platform/folders.h"
 #include "utf8.h"
 
+// g++ names both sanitizers with a macro; clang names ThreadSanitizer only
+// through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUILLORA_SANITIZER_RUNTIME 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUILLORA_SANITIZER_RUNTIME 1
+#endif
+#endif
+#ifndef QUILLORA_SANITIZER_RUNTIME
+#define QUILLORA_SANITIZER_RUNTIME 0
+#endif
+
 namespace {
 
 // The bound function table of the library the current worker holds.
@@ -201,9 +214,9 @@ Result<const PdfiumApi*> load_engine_library(const PreparedLibrary& library) {
   if (found == loaded.end()) {
     // PDFium carries its own FreeType; DEEPBIND keeps its calls inside the
     // library even though the window's libraries bring the system copy.
-    // AddressSanitizer refuses DEEPBIND.
+    // The sanitizer run-times (address and thread) refuse DEEPBIND.
     int flags = RTLD_NOW | RTLD_LOCAL;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !QUILLORA_SANITIZER_RUNTIME
     flags |= RTLD_DEEPBIND;
 #endif
     // The loader opens the descriptor's own file, not whatever the path

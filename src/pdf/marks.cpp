@@ -10,6 +10,7 @@
 #include "pdf/engine_text.h"
 #include "pdf/handlers.h"
 #include "pdf/mark_order.h"
+#include "platform/user_name.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -241,11 +242,9 @@ std::string pdf_date_now() {
 }
 
 std::optional<std::string> mark_author() {
-  for (const char* name : {"USERNAME", "USER"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0' && is_valid_utf8(value)) return std::string(value);
-  }
-  return std::nullopt;
+  std::optional<std::string> name = user_name_variable();
+  if (!name || name->empty() || !is_valid_utf8(*name)) return std::nullopt;
+  return name;
 }
 
 std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, int& index) {

@@ -17,5 +17,6 @@ std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, int& index);
 // A PDF date of the current time in UTC: "D:YYYYMMDDHHmmSSZ00'00'".
 std::string pdf_date_now();
 
-// The author of new marks: USERNAME, else USER, when set, valid UTF-8 and not empty.
+// The author of new marks: the user-name variable (USERNAME, else USER) when
+// it is valid UTF-8 and not empty.
 std::optional<std::string> mark_author();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <backends/imgui_impl_sdl.h>
 #include <fmt/format.h>
@@ -24,15 +25,19 @@ namespace {
 
 // Shared by the loop and every copy of the repaint request: the event type to
 // push, whether the loop still runs, and whether a wake-up is already queued.
+// A push holds the mutex, so the window's teardown (SDL_Quit) never runs
+// under a push that a worker thread began before the loop ended.
 struct RepaintLink {
   Uint32 event_type = 0;
-  std::atomic<bool> alive{true};
+  std::mutex mutex;
+  bool alive = true;  // guarded by mutex
   std::atomic<bool> queued{false};
 };
 
 RepaintRequest make_repaint_request(std::shared_ptr<RepaintLink> link) {
   return [link] {
-    if (!link->alive.load() || link->queued.exchange(true)) return;
+    std::lock_guard lock(link->mutex);
+    if (!link->alive || link->queued.exchange(true)) return;
     SDL_Event event{};
     event.type = link->event_type;
     if (SDL_PushEvent(&event) <= 0) link->queued.store(false);
@@ -71,7 +76,10 @@ PointerShape cursor_for(ImGuiMouseCursor cursor) {
 class Session {
  public:
   ~Session() {
-    if (link) link->alive.store(false);
+    if (link) {
+      std::lock_guard lock(link->mutex);
+      link->alive = false;
+    }
     app.reset();
     cursors.release();
     if (renderer_started) renderer->shutdown();

@@ -41,6 +41,9 @@ std::string color_rect(int r, int g, int b, float x, float y, float w, float h);
 std::string escape(const std::string& text);
 
 std::string build(const Document& document);
+// A file of raw object bodies (object n is objects[n - 1]) with a correct
+// cross-reference table; the trailer names object 1 as /Root and adds `trailer_extra`.
+std::string build_objects(const std::vector<std::string>& objects, const std::string& trailer_extra = "");
 // Writes the PDF to a file; returns the path.
 std::string write(const std::string& path, const Document& document);
 // A document of `count` pages each saying "Page N".

@@ -1,6 +1,9 @@
 // The program's window with its update thread asking a loopback HTTPS
 // server instead of the built-in hosts, so a test can see the update banner
 // drawn. Usage: banner_probe <host:port> <ca file>. Runs until its window closes.
+#include <unistd.h>
+
+#include <cstdio>
 #include <thread>
 
 #include "app/app_state.h"
@@ -41,5 +44,8 @@ int main(int argc, char** argv) {
         .detach();
     return std::make_unique<ProbeApp>(std::move(app));
   });
-  return run ? 0 : 1;
+  // As the program does: the workers are never joined, so no exit-time
+  // destructor may run under them.
+  std::fflush(nullptr);
+  ::_exit(run ? 0 : 1);
 }
