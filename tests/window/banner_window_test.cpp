@@ -1,6 +1,6 @@
 // The update banner in a real window: the update thread finds a newer
-// version on a loopback HTTPS server, and the strip appears above the
-// start page in the frame that the message wakes.
+// version on a loopback HTTPS server, and the strip appears between the
+// toolbar and the start page in the frame that the message wakes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,20 +18,25 @@ namespace {
 
 int distance(const std::uint8_t* p, int r, int g, int b) { return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b); }
 
-// "" once the banner's fill runs along the top with text on it, and the
-// start page's fill lies below it.
+// The bars above the banner (menu bar, toolbar) take fewer rows than this.
+constexpr int kBarsAbove = 100;
+
+// "" once the banner's fill runs across the window under the bars above,
+// with text on it, and the start page's fill lies below it.
 std::string banner_drawn(const RgbaPixels& shot) {
-  if (shot.width < 100 || shot.height < 100) return "a screenshot of " + std::to_string(shot.width) + " px";
+  if (shot.width < 100 || shot.height < kBarsAbove + 100) return "a screenshot of " + std::to_string(shot.width) + " px";
   auto at = [&](int x, int y) { return &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4]; };
-  if (distance(at(3, 3), 228, 239, 250) > 6) return "no banner fill in the top corner";
-  if (distance(at(3, 80), 217, 221, 226) > 6) return "no start page fill below the banner";
-  int banner_rows = 0, ink = 0;
-  for (int y = 0; y < 80; ++y) {
-    if (distance(at(shot.width - 3, y), 228, 239, 250) > 6) continue;
-    ++banner_rows;
-    for (int x = 0; x < shot.width / 2; ++x) ink += distance(at(x, y), 228, 239, 250) > 200 ? 1 : 0;
-  }
-  if (banner_rows < 15) return std::to_string(banner_rows) + " rows of banner fill";
+  auto banner_row = [&](int y) { return distance(at(3, y), 228, 239, 250) <= 6 && distance(at(shot.width - 3, y), 228, 239, 250) <= 6; };
+  int top = 0;
+  while (top < kBarsAbove && !banner_row(top)) ++top;
+  if (top == kBarsAbove) return "no banner fill under the bars";
+  if (top == 0) return "banner fill in the top row, where the menu bar belongs";
+  int bottom = top;
+  int ink = 0;
+  for (; bottom < shot.height && banner_row(bottom); ++bottom)
+    for (int x = 0; x < shot.width / 2; ++x) ink += distance(at(x, bottom), 228, 239, 250) > 200 ? 1 : 0;
+  if (bottom - top < 15) return std::to_string(bottom - top) + " rows of banner fill";
+  if (distance(at(3, bottom + 10), 217, 221, 226) > 6) return "no start page fill below the banner";
   return ink > 50 ? "" : "no text on the banner";
 }
 
