@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/harness.h"
@@ -33,6 +34,32 @@ std::string exe_of(pid_t pid) {
   char buffer[PATH_MAX];
   const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buffer, sizeof buffer - 1);
   return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The rows of the central panel, between the bars above (menu bar, toolbar)
+// and the status bar below.
+constexpr int kBarsAbove = 100;
+constexpr int kBarsBelow = 60;
+
+// "" once the start page is drawn: the panel's fill between the bars and at
+// least two lines of text on it.
+std::string start_page(const RgbaPixels& shot) {
+  auto distance = [&](int x, int y, int r, int g, int b) {
+    const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+    return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b);
+  };
+  if (shot.width < 20 || shot.height < kBarsAbove + kBarsBelow + 20)
+    return "a screenshot of " + std::to_string(shot.width) + "x" + std::to_string(shot.height) + " px";
+  if (distance(5, shot.height / 2, 217, 221, 226) > 6) return "no panel fill at the left edge";
+  int lines = 0;
+  bool in_line = false;
+  for (int y = kBarsAbove; y < shot.height - kBarsBelow; ++y) {
+    bool ink = false;
+    for (int x = 0; x < shot.width && !ink; ++x) ink = distance(x, y, 217, 221, 226) > 60;
+    if (ink && !in_line) ++lines;
+    in_line = ink;
+  }
+  return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
 }
 
 }  // namespace
@@ -74,7 +101,9 @@ TEST(InstalledCopy, InstallRunUninstall) {
     xtest::Child quillora({prefix + "/bin/quillora"}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
     const std::string window = xtest::wait_for_window(x.display());
     ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
-    EXPECT_EQ(xtest::wait_for_title(x.display(), window, "Quillora"), "Quillora");
+    xtest::Screen screen = xtest::wait_for_screen(x.display(), window, start_page);
+    ASSERT_TRUE(screen) << screen.problem << "\n" << read_file(dir.file("err"));
+    EXPECT_EQ(xtest::window_title(x.display(), window), "Quillora");
     const std::string running = exe_of(quillora.pid());
     EXPECT_EQ(running, std::filesystem::canonical(prefix + "/bin/quillora").string());
     EXPECT_TRUE(folder_marks_installed_copy(std::filesystem::path(running).parent_path().string()));
