@@ -209,6 +209,17 @@ TEST_F(UpdateUi, CheckActionWithoutAnUpdateThreadSaysSo) {
   EXPECT_EQ(app_->update_status_text, "Update checks are switched off (QUILLORA_NO_UPDATE is set).");
 }
 
+TEST_F(UpdateUi, MenuItemOpensTheUpdatesWindow) {
+  frame();
+  ASSERT_TRUE(AppFixture::click("menu/Help"));
+  ASSERT_TRUE(AppFixture::click("menu/Check for updates…"));
+  EXPECT_TRUE(app_->updates_dialog_open);  // set by the dispatcher
+  EXPECT_TRUE(app_->update_check_running);
+  EXPECT_TRUE(update_receiver_.try_recv().value);  // the thread was asked
+  frame();
+  EXPECT_TRUE(shown("###updates_window"));
+}
+
 // The real update thread on loopback: automatic failure, then the check
 // action, then an offered version, each drained by real frames.
 TEST_F(UpdateUi, CheckActionAgainstTheUpdateThread) {
