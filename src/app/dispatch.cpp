@@ -29,6 +29,8 @@ constexpr Text kNoChanges{
     "Tidak ada perubahan untuk disimpan. Untuk menyimpan dengan nama lain: Simpan salinan (Ctrl+Shift+S)."};
 constexpr Text kNothingToUndo{"Nothing to undo.", "Tidak ada yang bisa dibatalkan."};
 constexpr Text kSelectedText{"Selected text", "Teks pilihan"};
+constexpr Text kNoUpdater{"Update checks are switched off (QUILLORA_NO_UPDATE is set).",
+                          "Pemeriksaan pembaruan dimatikan (QUILLORA_NO_UPDATE diatur)."};
 
 // The folder part of a path; none when it has none.
 std::optional<std::string> parent_folder(const std::string& path) {
@@ -156,9 +158,13 @@ struct Dispatch {
 
   void check_for_updates() {
     app.updates_dialog_open = true;
-    app.update_status_text = std::string();
+    app.update_status_text.reset();
     app.update_check_running = true;
-    app.update_requests.send(UpdateCheckRequest{});
+    if (!app.update_requests.send(UpdateCheckRequest{})) {
+      // No update thread (QUILLORA_NO_UPDATE): no answer can ever come.
+      app.update_check_running = false;
+      app.update_status_text = kNoUpdater.str();
+    }
   }
 
   void set_language_action() {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/dispatch.h"
 #include "app/file_copies.h"
@@ -23,6 +24,8 @@
 #include "ui/tab_bar.h"
 #include "ui/toolbar.h"
 #include "ui/shortcuts.h"
+#include "ui/update_banner.h"
+#include "ui/updates_dialog.h"
 
 namespace {
 
@@ -66,7 +69,7 @@ void request_tab_close(AppState& app, std::optional<std::uint64_t> index) {
   }
 }
 
-bool show_strips(AppState& app) {
+bool show_strips(AppState& app, UiContext& ui) {
   constexpr ImU32 kStroke = IM_COL32(208, 215, 222, 255);
   // 13. The menu bar.
   std::vector<UiAction> menu_actions;
@@ -81,7 +84,8 @@ bool show_strips(AppState& app) {
   end_panel();
   app.pending_actions.insert(app.pending_actions.end(), toolbar_actions.begin(), toolbar_actions.end());
 
-  // 15. The update banner comes with the updater's own panels.
+  // 15. The update banner, while an update is known and not put away.
+  const bool animate = show_update_banner_panel(app, ui);
 
   // 16. The tab bar, and the tab its close button asked to close.
   if (!app.tabs.empty()) {
@@ -104,7 +108,7 @@ bool show_strips(AppState& app) {
   end_panel();
   const bool printing = print_progress_row(app, bottom_actions);
   app.pending_actions.insert(app.pending_actions.end(), bottom_actions.begin(), bottom_actions.end());
-  return printing;  // the progress row animates
+  return animate || printing;  // the banner's spinner and the progress row animate
 }
 
 std::string window_title_for(const AppState& app) {
@@ -154,7 +158,7 @@ void update_frame(AppState& app, WindowFrame& frame) {
   apply_zoom_gesture(app, frame.pinch.value_or(frame.zoom_delta), document_ready);
 
   // 12-18. The strips around the document; full screen hides them.
-  if (!app.full_screen && show_strips(app)) frame.animate = true;
+  if (!app.full_screen && show_strips(app, ui)) frame.animate = true;
 
   // 20. The central panel fills what the panels left.
   const ImRect area = free_work_rect();
@@ -172,7 +176,8 @@ void update_frame(AppState& app, WindowFrame& frame) {
   show_central_panel(app, frame);
   ImGui::End();
 
-  // 21. Dialog windows come with their own layers.
+  // 21. Dialog windows come with their own layers; the Updates window is last.
+  if (show_updates_window(app, ui)) frame.animate = true;
 
   // 22. Dispatch, in the order collected.
   std::vector<UiAction> actions = std::move(app.pending_actions);

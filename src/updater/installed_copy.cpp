@@ -11,6 +11,14 @@
 #include "unicode_case.h"
 #include "utf8.h"
 
+bool marks_installed_copy(const std::string& name) {
+  // A setup program's "unins000.exe", or an uninstall script such as the
+  // "uninstall-quillora" that `cmake --install` puts beside the executable;
+  // "uninstall.txt" and the like are no uninstaller.
+  if (!name.starts_with("unins")) return false;
+  return name.ends_with(".exe") || name.find('.') == std::string::npos;
+}
+
 bool folder_marks_installed_copy(const std::string& folder) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return false;
@@ -20,7 +28,7 @@ bool folder_marks_installed_copy(const std::string& folder) {
     if (entry == nullptr) return false;  // the end, or an error in the middle: no match came first
     // Files and folders alike; names that are not UTF-8 are repaired first.
     const std::string name = lower_case_full(to_valid_utf8(entry->d_name));
-    if (name.starts_with("unins") && name.ends_with(".exe")) return true;
+    if (marks_installed_copy(name)) return true;
   }
 }
 

@@ -235,6 +235,9 @@ TEST(UpdaterInstalledCopy, UninstallerBesideTheProgram) {
       {{"quillora"}, {"unins-data.exe"}, true},
       {{"UNINS\xff.ExE"}, {}, true},  // a name that is not UTF-8 is repaired, then compared
       {{"xunins000.exe", "unins000.exe.bak"}, {}, false},
+      // The uninstall script that `cmake --install` leaves beside the program.
+      {{"quillora", "uninstall-quillora"}, {}, true},
+      {{"quillora", "uninstall-quillora.sh"}, {}, false},
   };
   for (const Case& c : cases) {
     TempDir dir;

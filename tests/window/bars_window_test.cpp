@@ -262,6 +262,10 @@ TEST(BarsWindow, FileOpenShowsTheFileDialogAndOpensTheChosenFile) {
     return !dialog.empty();
   });
   ASSERT_FALSE(dialog.empty()) << program.error();
+  // Mapped is not yet listening: keys sent before the dialog has drawn and
+  // settled can be lost.
+  xtest::Screen shown = xtest::wait_for_screen(program.display(), dialog, xtest::painted);
+  ASSERT_TRUE(shown) << shown.problem << "\n" << program.error();
   program.tool({"xdotool", "windowfocus", "--sync", dialog});
   program.tool({"xdotool", "key", "--window", dialog, "ctrl+l"});
   program.tool({"xdotool", "type", "--window", dialog, "--delay", "20", pdf});
