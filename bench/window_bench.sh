@@ -72,22 +72,23 @@ settle() {
 window_of() {
   local id=""
   for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1) && [ -n "$id" ] && break
     sleep 0.05
   done
   echo "$id"
 }
 
-# Runs one program: NAME CLASS COMMAND...; prints its rows.
+# Runs one program: NAME SEARCH COMMAND..., SEARCH being how xdotool finds its
+# window ("--class quillora"); prints its rows.
 measure() {
-  local name=$1 class=$2; shift 2
+  local name=$1 search=$2; shift 2
   start_xvfb
   : >"$work/presents"
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home-$name" LIBGL_ALWAYS_SOFTWARE=1 LD_PRELOAD="$counter" \
     SWAP_COUNT_FILE="$work/presents" "$@" >/dev/null 2>&1 &
   app_pid=$!
   mkdir -p "$work/home-$name"
-  local window; window=$(window_of "$class")
+  local window; window=$(window_of $search)
   [ -n "$window" ] || { echo "$name: no window" >&2; exit 1; }
   xdotool windowsize "$window" 1180 760 windowmove "$window" 0 0 windowfocus --sync "$window" 2>/dev/null || true
   sleep 2
@@ -150,7 +151,7 @@ startup() {
       >/dev/null 2>&1 &
   fi
   app_pid=$!
-  window_of quillora >/dev/null
+  window_of --class quillora >/dev/null
   t1=$(date +%s.%N)
   kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; app_pid=""
   [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
@@ -159,8 +160,8 @@ startup() {
 }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 
-measure quillora quillora "$program" "$work/text-1000.pdf"
-measure mupdf-gl mupdf mupdf-gl "$work/text-1000.pdf"
+measure quillora "--class quillora" "$program" "$work/text-1000.pdf"
+measure mupdf-gl "--name MuPDF" mupdf-gl "$work/text-1000.pdf"
 for what in "200 Page_Down" "200 pointer moves"; do
   printf 'ratio     %-18s presented %.2fx, CPU %.2fx (quillora / mupdf-gl)\n' "$what" \
     "$(echo "${frames[quillora/$what]} / ${frames[mupdf-gl/$what]}" | bc -l)" \
