@@ -108,6 +108,7 @@ std::optional<PageAction> show_visible_pages(VisiblePages& view, float a, float 
   }
   if (smallest) {
     prune_page_images(tab, *smallest, *largest);
+    bound_undrawn_page_images(tab, *smallest, *largest, kUndrawnImageBudget);
     drop_far_page_caches(tab, *smallest, *largest, kKeptPageMargin);
   }
   return action;

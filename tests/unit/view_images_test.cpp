@@ -161,3 +161,29 @@ TEST_F(ImagesTest, PageListsOfFarPagesGoWithTheirImages) {
   for (const cmd::ListPageMarks& c : sent_of<cmd::ListPageMarks>()) asked = asked || c.page == 10;
   EXPECT_TRUE(asked);
 }
+
+TEST_F(ImagesTest, UndrawnImagesAreBoundInBytesNearestFirst) {
+  int released = 0;
+  const auto image = [&](int id, std::uint32_t side) {
+    return Texture(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), side, side,
+                   [&released](ImTextureID) { ++released; });
+  };
+  // Pages 10 and 11 are drawn; 4 MB images on pages 5 … 16, a large one on page 11.
+  for (int page = 5; page <= 16; ++page) {
+    tab_.page_textures[static_cast<std::uint16_t>(page)] = PageTexture{1, image(page, page == 11 ? 4096 : 1024)};
+    tab_.requested_renders.insert(RenderKey{1, static_cast<std::uint16_t>(page), RenderKind::Page});
+  }
+  tab_.requested_renders.insert(RenderKey{1, 3, RenderKind::Thumbnail});
+  bound_undrawn_page_images(tab_, 10, 11, 16u << 20);
+
+  // Four undrawn images fit: the nearest (9 and 12, then 8 and 13); drawn ones stay whatever their size.
+  std::set<int> kept;
+  for (const auto& [page, texture] : tab_.page_textures) kept.insert(page);
+  EXPECT_EQ(kept, (std::set<int>{8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(released, 6);
+  // Released pages are asked for again when they come back; thumbnails are left alone.
+  for (int page : {5, 6, 7, 14, 15, 16})
+    EXPECT_FALSE(tab_.requested_renders.contains(RenderKey{1, static_cast<std::uint16_t>(page), RenderKind::Page}));
+  EXPECT_TRUE(tab_.requested_renders.contains(RenderKey{1, 9, RenderKind::Page}));
+  EXPECT_TRUE(tab_.requested_renders.contains(RenderKey{1, 3, RenderKind::Thumbnail}));
+}
