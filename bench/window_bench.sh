@@ -161,7 +161,7 @@ startup() {
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 measure quillora "--class quillora" "$program" "$work/text-1000.pdf"
-measure mupdf-gl "--name MuPDF" mupdf-gl "$work/text-1000.pdf"
+measure mupdf-gl "--name text-1000" mupdf-gl "$work/text-1000.pdf"
 for what in "200 Page_Down" "200 pointer moves"; do
   printf 'ratio     %-18s presented %.2fx, CPU %.2fx (quillora / mupdf-gl)\n' "$what" \
     "$(echo "${frames[quillora/$what]} / ${frames[mupdf-gl/$what]}" | bc -l)" \
