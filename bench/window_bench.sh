@@ -9,10 +9,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 program=${QUILLORA_BIN:-$build/quillora}  # another build of the program, to compare
-for tool in Xvfb xdotool bc; do command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }; done
-if ! command -v mupdf-gl >/dev/null; then
+for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh)" >&2; exit 1; }; done
+# The benchmark's own tools: the program it compares with, and bc for the ratios.
+missing=()
+command -v mupdf-gl >/dev/null || missing+=(mupdf)
+command -v bc >/dev/null || missing+=(bc)
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends mupdf >/dev/null
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 work=$(mktemp -d)
