@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <thread>
 
-extern char** environ;
+#include "platform/session_bus.h"
 
 int start_detached_process(const std::string& path, const std::vector<std::string>& arguments, ProgramLookup lookup) {
   posix_spawn_file_actions_t actions;
@@ -36,11 +36,15 @@ int start_detached_process(const std::string& path, const std::vector<std::strin
   argv.push_back(program.data());
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = child_environment();
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t child = 0;
   // glibc reports a failed exec here.
   const int error = lookup == ProgramLookup::SearchPath
-                        ? posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ)
-                        : posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+                        ? posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data())
+                        : posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return error;

@@ -10,6 +10,11 @@
 
 struct ImDrawData;
 
+// The colour every frame starts from: the document view's own fill, so the
+// central panel draws no full-window quad over it (on a software rasteriser
+// a blended pass over the whole window is most of a resting frame's cost).
+inline constexpr float kBackdropRgb[3] = {217 / 255.0f, 221 / 255.0f, 226 / 255.0f};
+
 class Renderer : public TextureMaker {
  public:
   // The short name used in the failure lines ("OpenGL", "Vulkan").

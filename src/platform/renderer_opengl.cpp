@@ -53,7 +53,7 @@ class OpenGLRenderer final : public Renderer {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(217 / 255.0f, 221 / 255.0f, 226 / 255.0f, 1.0f);
+    glClearColor(kBackdropRgb[0], kBackdropRgb[1], kBackdropRgb[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(draw_data);
     SDL_GL_SwapWindow(window_);

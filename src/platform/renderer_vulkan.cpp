@@ -517,7 +517,7 @@ class VulkanRenderer final : public Renderer {
     vkBeginCommandBuffer(cmd, &begin);
 
     VkClearValue clear{};
-    clear.color = {{0.0f, 0.0f, 0.0f, 1.0f}};
+    clear.color = {{kBackdropRgb[0], kBackdropRgb[1], kBackdropRgb[2], 1.0f}};
     VkRenderPassBeginInfo pass{};
     pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
     pass.renderPass = core.render_pass;

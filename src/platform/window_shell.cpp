@@ -21,7 +21,9 @@
 #include <imgui.h>
 
 #include "platform/embedded_assets.h"
+#include "platform/frame_skip.h"
 #include "platform/fonts.h"
+#include "platform/session_bus.h"
 
 namespace {
 
@@ -74,6 +76,20 @@ PointerShape cursor_for(ImGuiMouseCursor cursor) {
   }
 }
 
+// Window events after which the window's contents must be drawn again even
+// when the frame is unchanged.
+bool window_needs_contents(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: return true;
+    default: return false;
+  }
+}
+
 // Everything that lives while the window is open; torn down in reverse.
 class Session {
  public:
@@ -115,6 +131,7 @@ void prepare_platform() {
   const char* locale = std::setlocale(LC_CTYPE, "");
   if (locale == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   XInitThreads();                // the image clipboard has its own thread and connection
+  keep_session_bus_from_starting();  // before any thread reads the environment
 }
 
 std::optional<RgbaPixels> decode_png(const unsigned char* data, std::size_t size) {
@@ -182,6 +199,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(fmt::format("SDL_Init: {}", SDL_GetError()));
+  // Declared before the session, so the app (which holds the texture maker) goes first.
+  FrameSkip skip;
+  TexturesThatForce textures(renderer, skip);
   Session session;
   session.renderer = &renderer;
 
@@ -234,7 +254,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   SDL_ShowWindow(window);
   session.cursors.load(window);
 
-  ShellContext context{make_repaint_request(session.link), &renderer, scale};
+  ShellContext context{make_repaint_request(session.link), &textures, scale};
   session.app = create_app(context);
 
   bool close_pending = false;
@@ -262,6 +282,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
         close_pending = true;
       } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         close_pending = true;
+      } else if (event.type == SDL_WINDOWEVENT && window_needs_contents(event.window.event)) {
+        skip.force();
+        ImGui_ImplSDL2_ProcessEvent(&event);
       } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE &&
                  SDL_GetMouseState(nullptr, nullptr) == 0) {
         last_motion.reset();
@@ -302,7 +325,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     close_pending = false;
     frame.native_window = x11_window_id(window);
     frame.pixels_per_point = scale;
-    frame.textures = &renderer;
+    frame.textures = &textures;
 
     // Characters the last frame's texts asked for join the atlas here,
     // between frames, before the renderer looks at its texture.
@@ -311,7 +334,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     session.app->read_keys(frame);
     if (keys.release(frame.key_presses, [](const SDL_Event& key) { ImGui_ImplSDL2_ProcessEvent(&key); }))
       frames_left = std::max(frames_left, 1);
+    const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
     renderer.new_frame();
+    if (atlas == nullptr || ImGui::GetIO().Fonts->TexID != atlas) skip.force();  // the atlas went up again
     // The back end reads the pointer from SDL's global state, which on X11
     // can lag behind (and stops during a button's capture); the window's own
     // motion events say where it is, so hovering and drags follow the pointer.
@@ -323,7 +348,8 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     if (fonts_outdated()) frames_left = std::max(frames_left, 1);
     const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
     ImGui::Render();
-    renderer.render(ImGui::GetDrawData());
+    // A frame that shows what the window already shows costs no drawing.
+    if (skip.needs_present(ImGui::GetDrawData())) renderer.render(ImGui::GetDrawData());
 
     bool cancelled = false;
     for (const ViewportCommand& command : frame.commands) {

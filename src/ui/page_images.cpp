@@ -1,8 +1,11 @@
 #include "ui/page_images.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 static_assert(std::is_same_v<ImTextureID, TextureId>, "textures are handed to Dear ImGui as they are");
 
@@ -56,4 +59,27 @@ void prune_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint
   std::erase_if(tab.requested_renders, [&](const RenderKey& key) {
     return key.kind == RenderKind::Page && (key.serial != tab.render_generation || outside(key.page));
   });
+}
+
+void bound_undrawn_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint16_t largest_drawn,
+                               std::size_t budget) {
+  const auto distance = [&](std::uint16_t page) {
+    if (page < smallest_drawn) return smallest_drawn - page;
+    if (page > largest_drawn) return page - largest_drawn;
+    return 0;
+  };
+  std::vector<std::pair<int, std::uint16_t>> undrawn;  // (distance, page)
+  for (const auto& [page, image] : tab.page_textures)
+    if (distance(page) > 0) undrawn.emplace_back(distance(page), page);
+  std::sort(undrawn.begin(), undrawn.end());  // nearest first
+  std::size_t held = 0;
+  for (const auto& [away, page] : undrawn) {
+    const Texture& texture = tab.page_textures.at(page).texture;
+    held += static_cast<std::size_t>(texture.width()) * texture.height() * 4;
+    if (held <= budget) continue;
+    tab.page_textures.erase(page);
+    std::erase_if(tab.requested_renders, [page = page](const RenderKey& key) {
+      return key.kind == RenderKind::Page && key.page == page;
+    });
+  }
 }

@@ -3,6 +3,7 @@
 // stretched into its rectangle until the current one arrives, each page is
 // asked for once per render generation, and images far from the drawn pages
 // are released.
+#include <cstddef>
 #include <cstdint>
 
 #include <imgui.h>
@@ -26,3 +27,13 @@ std::uint32_t render_width_pixels(float pixels_per_point, float width_points);
 // Drops textures and page-image requests outside the drawn pages and their
 // margins, and requests of older generations. Thumbnail requests stay.
 void prune_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint16_t largest_drawn);
+
+// Bytes the textures of pages that are not drawn may hold together, whatever
+// the margin: at a large size a dozen page images would be a hundred MB.
+inline constexpr std::size_t kUndrawnImageBudget = 16u << 20;
+
+// Releases the textures (and their requests, so they are asked for again) of
+// pages outside the drawn ones, farthest first, until those left hold at most
+// `budget` bytes.
+void bound_undrawn_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint16_t largest_drawn,
+                               std::size_t budget);

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "app/navigation.h"
+#include "app/page_caches.h"
 #include "ui/page_images.h"
 
 namespace {
@@ -105,7 +106,11 @@ std::optional<PageAction> show_visible_pages(VisiblePages& view, float a, float 
       largest = page;
     }
   }
-  if (smallest) prune_page_images(tab, *smallest, *largest);
+  if (smallest) {
+    prune_page_images(tab, *smallest, *largest);
+    bound_undrawn_page_images(tab, *smallest, *largest, kUndrawnImageBudget);
+    drop_far_page_caches(tab, *smallest, *largest, kKeptPageMargin);
+  }
   return action;
 }
 

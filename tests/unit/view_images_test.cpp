@@ -116,3 +116,74 @@ TEST_F(ImagesTest, PruningKeepsSixPagesOnEachSideOfTheDrawnOnes) {
   for (const cmd::RenderPage& r : sent_of<cmd::RenderPage>()) asked = asked || r.page == 10;
   EXPECT_TRUE(asked);
 }
+
+TEST_F(ImagesTest, PageListsOfFarPagesGoWithTheirImages) {
+  pages(100, PageSize{600, 800});
+  tab_.fit = FitMode::Zoom;
+  for (int n = 0; n < 100; ++n) {
+    const auto page = static_cast<std::uint16_t>(n);
+    tab_.page_textures[page] = PageTexture{1, fake_texture(n + 1)};
+    tab_.page_chars[page] = std::vector<PageChar>(50, PageChar{Rect{0, 0, 1, 1}, 'a'});
+    tab_.chars_requested.insert(page);
+    tab_.page_marks[page] = {};
+    tab_.marks_requested.insert(page);
+    tab_.form_fields[page] = {};
+    tab_.fields_requested.insert(page);
+  }
+  tab_.field_edit = FieldEdit{.annot_index = 3, .page = 90};
+  tab_.scroll_request = ScrollRequest{1, 40};
+  frame();
+  frame();
+
+  const auto pages_of = [](const auto& map) {
+    std::set<int> out;
+    for (const auto& entry : map) out.insert(entry.first);
+    return out;
+  };
+  const std::set<int> kept = pages_of(tab_.page_textures);
+  ASSERT_TRUE(kept.contains(40));
+  ASSERT_LT(kept.size(), 30u);
+  EXPECT_EQ(pages_of(tab_.page_chars), kept);
+  EXPECT_EQ(std::set<int>(tab_.chars_requested.begin(), tab_.chars_requested.end()), kept);
+  EXPECT_EQ(pages_of(tab_.page_marks), kept);
+  EXPECT_EQ(std::set<int>(tab_.marks_requested.begin(), tab_.marks_requested.end()), kept);
+  // The page being edited in place keeps its fields.
+  std::set<int> with_edit = kept;
+  with_edit.insert(90);
+  EXPECT_EQ(pages_of(tab_.form_fields), with_edit);
+  EXPECT_EQ(std::set<int>(tab_.fields_requested.begin(), tab_.fields_requested.end()), with_edit);
+
+  // A page that comes back is asked for its marks again.
+  sent();
+  tab_.scroll_request = ScrollRequest{1, 10};
+  frame();
+  bool asked = false;
+  for (const cmd::ListPageMarks& c : sent_of<cmd::ListPageMarks>()) asked = asked || c.page == 10;
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(ImagesTest, UndrawnImagesAreBoundInBytesNearestFirst) {
+  int released = 0;
+  const auto image = [&](int id, std::uint32_t side) {
+    return Texture(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), side, side,
+                   [&released](ImTextureID) { ++released; });
+  };
+  // Pages 10 and 11 are drawn; 4 MB images on pages 5 … 16, a large one on page 11.
+  for (int page = 5; page <= 16; ++page) {
+    tab_.page_textures[static_cast<std::uint16_t>(page)] = PageTexture{1, image(page, page == 11 ? 4096 : 1024)};
+    tab_.requested_renders.insert(RenderKey{1, static_cast<std::uint16_t>(page), RenderKind::Page});
+  }
+  tab_.requested_renders.insert(RenderKey{1, 3, RenderKind::Thumbnail});
+  bound_undrawn_page_images(tab_, 10, 11, 16u << 20);
+
+  // Four undrawn images fit: the nearest (9 and 12, then 8 and 13); drawn ones stay whatever their size.
+  std::set<int> kept;
+  for (const auto& [page, texture] : tab_.page_textures) kept.insert(page);
+  EXPECT_EQ(kept, (std::set<int>{8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(released, 6);
+  // Released pages are asked for again when they come back; thumbnails are left alone.
+  for (int page : {5, 6, 7, 14, 15, 16})
+    EXPECT_FALSE(tab_.requested_renders.contains(RenderKey{1, static_cast<std::uint16_t>(page), RenderKind::Page}));
+  EXPECT_TRUE(tab_.requested_renders.contains(RenderKey{1, 9, RenderKind::Page}));
+  EXPECT_TRUE(tab_.requested_renders.contains(RenderKey{1, 3, RenderKind::Thumbnail}));
+}

@@ -329,3 +329,38 @@ TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
   // GTK keeps no recent-files list of its own (it may write an empty one).
   EXPECT_EQ(read_file(dir.file("data/recently-used.xbel")).find("<bookmark"), std::string::npos);
 }
+
+// Without a session bus neither the window nor a file dialog starts one
+// (dbus-launch would record it under $HOME/.dbus), and both still work.
+TEST(Window, WithoutASessionBusNothingStartsOne) {
+  xtest::XServer x;
+  TempDir dir;
+  auto env = quiet_env(dir, x.display());
+  env["HOME"] = dir.path();
+  env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+  env["XDG_RUNTIME_DIR"] = std::nullopt;
+  env["NO_AT_BRIDGE"] = std::nullopt;  // the accessibility bridge asks the session bus too
+  {
+    xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
+    const std::string window = wait_for_window(x.display());
+    ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+    xtest::Screen drawn = xtest::wait_for_screen(x.display(), window, xtest::painted);
+    ASSERT_TRUE(drawn) << drawn.problem;
+  }
+  xtest::Child probe({DIALOG_PROBE, "open", dir.path()}, env, dir.file("probe-out"), dir.file("probe-err"));
+  std::string window;
+  xtest::poll_until([&] {
+    xtest::Output found = xtest::run_tool({"xdotool", "search", "--onlyvisible", "--name", "Open PDF"}, x.display());
+    if (found.code == 0) window = found.out.substr(0, found.out.find('\n'));
+    return !window.empty();
+  });
+  ASSERT_FALSE(window.empty()) << read_file(dir.file("probe-err"));
+  xtest::Screen drawn = xtest::wait_for_screen(x.display(), window, [](const RgbaPixels&) { return ""; });
+  ASSERT_TRUE(drawn) << drawn.problem;
+  xtest::run_tool({"xdotool", "windowfocus", "--sync", window}, x.display());
+  xtest::run_tool({"xdotool", "key", "--window", window, "Escape"}, x.display());
+  EXPECT_EQ(probe.wait(xtest::kPatience), 0);
+  EXPECT_EQ(read_file(dir.file("probe-out")), "done\n");
+  struct stat info {};
+  EXPECT_NE(stat(dir.file(".dbus").c_str(), &info), 0) << "a session bus was started";
+}
