@@ -24,6 +24,7 @@
 #include "pdf/engine_client.h"
 #include "pdf/engine_image.h"
 #include "pdf/engine_library.h"
+#include "pdf/form_tree_check.h"
 #include "pdf/pdfium_api.h"
 #include "support/pdf_writer.h"
 
@@ -63,6 +64,19 @@ testpdf::Document text_document(int pages) {
     }
     doc.pages.push_back({612, 792, content});
   }
+  return doc;
+}
+
+// The text document with one filled-in text field per page.
+testpdf::Document form_document(int pages) {
+  testpdf::Document doc = text_document(pages);
+  std::string fields;
+  for (int p = 0; p < pages; ++p) {
+    doc.pages[p].annots.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (field" + std::to_string(p) +
+                                  ") /V (value) /Rect [400 20 580 40] /P @P /F 4 /DA (/Helv 10 Tf 0 g) >>");
+    fields += "@W" + std::to_string(p) + " ";
+  }
+  doc.acroform = "<< /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv @F >> >> >>";
   return doc;
 }
 
@@ -152,9 +166,11 @@ int main(int argc, char** argv) {
   const std::string doc200 = testpdf::write(dir + "/text-200.pdf", text_document(200));
   const std::string doc1000 = testpdf::write(dir + "/text-1000.pdf", text_document(1000));
   const std::string doc2000 = testpdf::write(dir + "/text-2000.pdf", text_document(2000));
+  const std::string form1000 = testpdf::write(dir + "/form-1000.pdf", form_document(1000));
   const unsigned cores = std::thread::hardware_concurrency();
   std::printf("engine_bench: %d runs, %u cores, medians\n\n", runs, cores);
 
+  std::vector<double> open1000_s, open_form1000_s, check1000_s, check_form1000_s;
   std::vector<double> open_s, sizes_loaded_s, sizes_indexed_s, worker_pps, direct_pps, common_s, absent_s;
   double render_rss_before = 0, render_rss_peak = 0;
   std::size_t common_hits = 0, absent_hits = 0;
@@ -184,7 +200,15 @@ int main(int argc, char** argv) {
     if (opened.page_sizes.size() != 2000) std::fprintf(stderr, "engine_bench: opened %zu pages\n", opened.page_sizes.size());
     worker.client.send_engine_command(cmd::Close{1});
 
+    start = Clock::now();
+    reply::Opened form_opened = worker.open(4, form1000);
+    open_form1000_s.push_back(seconds_since(start));
+    if (form_opened.form_kind != FormKind::AcroForm) std::fprintf(stderr, "engine_bench: the form was refused\n");
+    worker.client.send_engine_command(cmd::Close{4});
+
+    start = Clock::now();
     worker.open(3, doc1000);
+    open1000_s.push_back(seconds_since(start));
     for (const char* word : {kCommonWord, kAbsentWord}) {
       start = Clock::now();
       worker.client.send_engine_command(cmd::Search{false, 3, word});
@@ -216,6 +240,15 @@ int main(int argc, char** argv) {
       }
       sizes_indexed_s.push_back(seconds_since(start));
     }
+    // The field-tree check alone, as a load runs it, for a document without
+    // and with a form.
+    for (auto [path, times] : {std::pair{&doc1000, &check1000_s}, std::pair{&form1000, &check_form1000_s}}) {
+      auto file = DocumentFile::open(*path);
+      if (!file) std::exit(1);
+      Clock::time_point start = Clock::now();
+      if (check_field_tree(*(*file)->access(), std::nullopt) != FieldTreeVerdict::Sound) std::exit(1);
+      times->push_back(seconds_since(start));
+    }
     std::unique_ptr<OpenDocument> document = DirectEngine::open(doc200);
     Clock::time_point start = Clock::now();
     for (int i = 0; i < 200; ++i) {
@@ -242,6 +275,10 @@ int main(int argc, char** argv) {
 
   const double image_mib = kWidth150 * 1650.0 * 4 / (1024 * 1024);
   std::printf("open, 2000 pages (Opened received)      %8.1f ms\n", median(open_s) * 1e3);
+  std::printf("open, 1000 pages, no form              %8.1f ms   (field-tree check alone %.2f ms)\n",
+              median(open1000_s) * 1e3, median(check1000_s) * 1e3);
+  std::printf("open, 1000 pages, a field on each       %8.1f ms   (field-tree check alone %.2f ms)\n",
+              median(open_form1000_s) * 1e3, median(check_form1000_s) * 1e3);
   std::printf("page sizes, 2000 pages, loading each    %8.1f ms\n", median(sizes_loaded_s) * 1e3);
   std::printf("page sizes, FPDF_GetPageSizeByIndexF    %8.1f ms   (%.0fx faster)\n", median(sizes_indexed_s) * 1e3,
               median(sizes_loaded_s) / std::max(median(sizes_indexed_s), 1e-9));

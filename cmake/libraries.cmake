@@ -1,7 +1,7 @@
 # The system libraries the window, dialogs, clipboard, printing and updater
 # layers use, all from Debian's packages.
 pkg_check_modules(QUILLORA_DEPS REQUIRED IMPORTED_TARGET
-  imgui sdl2 gl freetype2 fontconfig x11 xcursor gtk+-3.0 gtk+-unix-print-3.0 cairo vulkan libcurl libcrypto)
+  imgui sdl2 gl freetype2 fontconfig x11 xcursor gtk+-3.0 gtk+-unix-print-3.0 cairo vulkan libcurl libcrypto libqpdf)
 execute_process(COMMAND cups-config --cflags OUTPUT_VARIABLE CUPS_CFLAGS OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND cups-config --libs OUTPUT_VARIABLE CUPS_LIBS OUTPUT_STRIP_TRAILING_WHITESPACE)
 separate_arguments(CUPS_CFLAGS)

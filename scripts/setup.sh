@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev libstb-dev libx11-dev libxcursor-dev
   nlohmann-json3-dev libfmt-dev libcurl4-openssl-dev libssl-dev libicu-dev
-  libgtk-3-dev libcups2-dev libcairo2-dev libvulkan-dev glslang-tools
+  libqpdf-dev libgtk-3-dev libcups2-dev libcairo2-dev libvulkan-dev glslang-tools
   libfontconfig-dev fonts-noto-core fonts-noto-cjk googletest libgtest-dev
   libgl1-mesa-dri libglx-mesa0 mesa-vulkan-drivers
 )

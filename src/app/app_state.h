@@ -289,6 +289,10 @@ struct DocumentTab {
   DocumentInfo info;
   std::optional<FieldEdit> field_edit;
   LoadState load_state;
+  // While loading: since when the engine has owed this tab its Opened, and
+  // whether the wait has been reported.
+  std::chrono::steady_clock::time_point waiting_since = std::chrono::steady_clock::now();
+  bool slow_open_reported = false;
   SnapshotArea snapshot;
   std::optional<ContextMark> mark_menu_target;
   std::unordered_map<std::uint16_t, PageTexture> page_textures;

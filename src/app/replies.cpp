@@ -44,6 +44,11 @@ constexpr Text kMarkFailed{"The mark could not be changed: {}", "Tanda tidak bis
 constexpr Text kSaved{"Saved: {}", "Disimpan: {}"};
 constexpr Text kCopySaved{"Copy saved: {}", "Salinan disimpan: {}"};
 constexpr Text kSaveFailed{"Could not save: {}", "Gagal menyimpan: {}"};
+constexpr Text kSlowOpenNotice{
+    "Still opening {}: the PDF engine has been busy for more than {} seconds. The file may be damaged. Closing its "
+    "tab does not stop the engine; if other documents keep loading too, restart Quillora.",
+    "Masih membuka {}: mesin PDF sudah sibuk lebih dari {} detik. Berkasnya mungkin rusak. Menutup tabnya tidak "
+    "menghentikan mesin; bila dokumen lain juga terus dimuat, mulai ulang Quillora."};
 constexpr Text kFilled{"Filled in. Ctrl+S saves the form.", "Terisi. Ctrl+S menyimpan formulirnya."};
 constexpr Text kFillFailed{"The field could not be filled: {}", "Kolom tidak bisa diisi: {}"};
 constexpr Text kCopied{"{} copied to the clipboard.", "{} disalin ke papan klip."};
@@ -91,6 +96,8 @@ struct Apply {
     if (r.form_kind == FormKind::AcroForm) app.status_text = kFormNotice.str();
     if (r.form_kind == FormKind::Xfa) app.status_text = kXfaNotice.str();
     if (restored) app.status_text = format_text(kRestored, *restored + 1);
+    // What the document opened without matters more than where it opened.
+    if (r.notice) app.status_text = *r.notice;
     app.engine.send_engine_command(cmd::ListAllMarks{r.doc});
   }
 
@@ -267,8 +274,20 @@ void apply_engine_reply(AppState& app, UiContext& ui, EngineReply reply) { std::
 void drain_engine_replies(AppState& app, UiContext& ui) {
   for (;;) {
     TryRecv<EngineReply> next = app.engine.replies.try_recv();
-    if (!next.value) return;
+    if (!next.value) break;
     apply_engine_reply(app, ui, std::move(*next.value));
+  }
+  report_slow_opens(app, std::chrono::steady_clock::now());
+}
+
+void report_slow_opens(AppState& app, std::chrono::steady_clock::time_point now) {
+  for (DocumentTab& tab : app.tabs) {
+    if (tab.load_state.kind != LoadState::Kind::Loading) continue;
+    // Time spent in the password dialog is the user's, not the engine's.
+    if (app.password_prompt && app.password_prompt->doc == tab.doc_id) tab.waiting_since = now;
+    if (tab.slow_open_reported || now - tab.waiting_since < kSlowOpen) continue;
+    tab.slow_open_reported = true;
+    app.status_text = format_text(kSlowOpenNotice, tab.title, kSlowOpen.count());
   }
 }
 

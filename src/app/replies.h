@@ -1,6 +1,7 @@
 #pragma once
 // Applying the engine worker's replies to the application object, once per
 // frame before anything else reads the document state.
+#include <chrono>
 #include <string>
 
 #include "app/app_state.h"
@@ -9,6 +10,10 @@
 
 // Applies every waiting reply, in arrival order; never blocks.
 void drain_engine_replies(AppState& app, UiContext& ui);
+// Says in the status line when a tab has waited for its document longer
+// than kSlowOpen: an engine stuck in a document otherwise shows only a spinner.
+inline constexpr std::chrono::seconds kSlowOpen{5};
+void report_slow_opens(AppState& app, std::chrono::steady_clock::time_point now);
 // Applies one reply (one handler per kind).
 void apply_engine_reply(AppState& app, UiContext& ui, EngineReply reply);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "pdf/form_tree_check.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -70,8 +71,10 @@ unsigned long last_load_error() {
 }
 
 // Every loaded document gets a form-fill environment; a document without a
-// form gives it up again.
-void attach_form(OpenDocument& open) {
+// form gives it up again, and one whose field tree would hang PDFium's form
+// loader never gets one.
+void attach_form(OpenDocument& open, const std::optional<std::string>& password) {
+  if (pdfium().FPDF_GetFormType(open.handle()) != FORMTYPE_NONE && refuse_unsafe_form(open, password)) return;
   open.form_info = std::make_unique<FPDF_FORMFILLINFO>();
   open.form_info->version = 2;
   open.form.reset(pdfium().FPDFDOC_InitFormFillEnvironment(open.handle(), open.form_info.get()));
@@ -90,7 +93,7 @@ std::expected<std::unique_ptr<OpenDocument>, LoadError> load_document(std::uniqu
   open->file = std::move(file);
   open->document.reset(pdfium().FPDF_LoadCustomDocument(open->file->access(), password_arg(password)));
   if (!open->document) return std::unexpected(LoadError{last_load_error()});
-  attach_form(*open);
+  attach_form(*open, password);
   return open;
 }
 
@@ -100,7 +103,7 @@ std::expected<std::unique_ptr<OpenDocument>, LoadError> load_document_from_memor
   open->bytes = std::move(bytes);
   open->document.reset(pdfium().FPDF_LoadMemDocument64(open->bytes.data(), open->bytes.size(), password_arg(password)));
   if (!open->document) return std::unexpected(LoadError{last_load_error()});
-  attach_form(*open);
+  attach_form(*open, password);
   return open;
 }
 

@@ -38,6 +38,7 @@ struct OpenDocument {
   std::unique_ptr<FPDF_FORMFILLINFO> form_info;  // must outlive the environment
   DocumentHandle document;
   FormHandle form;
+  bool form_refused = false;  // its field tree is unsafe for PDFium's form layer
 
   FPDF_DOCUMENT handle() const { return document.get(); }
   FPDF_FORMHANDLE form_handle() const { return form.get(); }

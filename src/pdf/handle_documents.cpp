@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "pdf/form_tree_check.h"
 #include "pdf/handlers.h"
 #include "pdf/outline.h"
 #include "platform/durable_file.h"
@@ -109,6 +110,7 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
   if (FPDF_BOOKMARK first = pdfium().FPDFBookmark_GetFirstChild(document, nullptr))
     flatten_outline(document, first, 0, opened.outline);
   opened.form_kind = form_kind_of(open);
+  if (open.form_refused) opened.notice = form_refused_notice();
   opened.info.title = read_document_info(document, "Title");
   opened.info.author = read_document_info(document, "Author");
   opened.info.subject = read_document_info(document, "Subject");

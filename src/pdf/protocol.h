@@ -219,6 +219,9 @@ struct Opened {
   DocumentInfo info;
   DocId doc = 0;
   FormKind form_kind = FormKind::None;
+  // Words for the status line when the document opened with less than it
+  // has (its form refused); none otherwise.
+  std::optional<std::string> notice;
 };
 struct NeedPassword {
   Path path;

@@ -46,6 +46,19 @@ std::string build(const Document& document) {
   const int font = w.reserve();
   w.set(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
 
+  std::vector<int> extra_numbers;
+  for (std::size_t i = 0; i < document.objects.size(); ++i) extra_numbers.push_back(w.reserve());
+  // Highest index first, so "@O1" does not eat the start of "@O10".
+  auto refer_to_extras = [&](std::string body) {
+    for (std::size_t i = extra_numbers.size(); i-- > 0;) {
+      const std::string token = "@O" + std::to_string(i);
+      for (std::size_t at; (at = body.find(token)) != std::string::npos;)
+        body.replace(at, token.size(), std::to_string(extra_numbers[i]) + " 0 R");
+    }
+    return body;
+  };
+  for (std::size_t i = 0; i < document.objects.size(); ++i) w.set(extra_numbers[i], refer_to_extras(document.objects[i]));
+
   std::vector<int> page_numbers;
   for (std::size_t i = 0; i < document.pages.size(); ++i) page_numbers.push_back(w.reserve());
   std::vector<int> widget_numbers;
@@ -57,7 +70,7 @@ std::string build(const Document& document) {
     std::string annots;
     for (const std::string& annot : page.annots) {
       const int number = w.reserve();
-      std::string body = annot;
+      std::string body = refer_to_extras(annot);
       // "@P" refers to this page.
       for (std::size_t at; (at = body.find("@P")) != std::string::npos;)
         body.replace(at, 2, std::to_string(page_numbers[i]) + " 0 R");
@@ -112,13 +125,13 @@ std::string build(const Document& document) {
     catalog_extra += " /Outlines " + std::to_string(root) + " 0 R";
   }
   if (!document.acroform.empty()) {
-    std::string form = document.acroform;
-    for (std::size_t i = 0; i < widget_numbers.size(); ++i) {
+    std::string form = refer_to_extras(document.acroform);
+    for (std::size_t i = widget_numbers.size(); i-- > 0;) {  // "@W1" must not eat the start of "@W10"
       const std::string token = "@W" + std::to_string(i);
       for (std::size_t at; (at = form.find(token)) != std::string::npos;)
         form.replace(at, token.size(), std::to_string(widget_numbers[i]) + " 0 R");
     }
-    form.replace(form.find("@F"), 2, std::to_string(font) + " 0 R");
+    if (std::size_t at = form.find("@F"); at != std::string::npos) form.replace(at, 2, std::to_string(font) + " 0 R");
     catalog_extra += " /AcroForm " + form;
   }
   w.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R" + catalog_extra + " >>");

@@ -26,6 +26,9 @@ struct Document {
   std::vector<OutlineNode> outline;
   std::map<std::string, std::string> info;  // already-escaped literal string bodies
   std::string acroform;                      // raw /AcroForm dictionary, may refer to widget objects by "@Wn"
+  // Further raw objects, referred to as "@O0", "@O1", ... from annotations,
+  // the form and each other.
+  std::vector<std::string> objects;
 };
 
 // Text drawing helper: "BT /F1 <size> Tf x y Td (text) Tj ET".

@@ -62,6 +62,35 @@ TEST_F(RepliesTest, OpenedRestoresTheRememberedView) {
   app_->tabs.clear();
   apply(reply::Opened{{}, {}, {}, 78, FormKind::Xfa});
   EXPECT_TRUE(app_->status_text.starts_with("This is an XFA form")) << app_->status_text;
+  // A document opened without its form says why in the status line, also
+  // when it reopens at a remembered page.
+  app_->positions.entries[position_key(path)] = Position{2, 1.0f, "page", "single", 0};
+  app_->tabs.emplace_back(path, "p.pdf", 79);
+  apply(reply::Opened{{{612, 792}, {612, 792}, {612, 792}}, {}, {}, 79, FormKind::None, "its form was left out"});
+  EXPECT_EQ(app_->tabs[0].current_page, 2u);
+  EXPECT_EQ(app_->status_text, "its form was left out");
+}
+
+TEST_F(RepliesTest, AnOpenThatTakesLongIsReportedOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  app_->tabs.emplace_back("/tmp/slow.pdf", "slow.pdf", 41);
+  app_->tabs.emplace_back("/tmp/locked.pdf", "locked.pdf", 42);
+  app_->tabs[0].waiting_since = app_->tabs[1].waiting_since = start;
+  app_->password_prompt = PasswordPrompt{"/tmp/locked.pdf", "", 42, false};
+  report_slow_opens(*app_, start + kSlowOpen - std::chrono::milliseconds(1));
+  EXPECT_EQ(app_->status_text, "");
+  report_slow_opens(*app_, start + kSlowOpen);
+  EXPECT_TRUE(app_->status_text.starts_with("Still opening slow.pdf: the PDF engine has been busy for more than 5 "
+                                            "seconds."))
+      << app_->status_text;
+  app_->status_text.clear();
+  report_slow_opens(*app_, start + 2 * kSlowOpen);
+  EXPECT_EQ(app_->status_text, "") << "once per tab; the tab behind the password dialog is not waiting on the engine";
+  app_->password_prompt.reset();
+  report_slow_opens(*app_, start + 3 * kSlowOpen - std::chrono::milliseconds(1));
+  EXPECT_EQ(app_->status_text, "");
+  report_slow_opens(*app_, start + 3 * kSlowOpen);
+  EXPECT_TRUE(app_->status_text.starts_with("Still opening locked.pdf")) << app_->status_text;
 }
 
 TEST_F(RepliesTest, MarkRemovalShiftsTheUndoList) {
