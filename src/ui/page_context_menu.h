@@ -1,8 +1,12 @@
 #pragma once
-// The page's context menu, shown while the toolkit keeps it open.
+// The page's context menu, shown while the toolkit keeps it open, and its
+// row of highlight colours.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "text.h"
 #include "ui/page_interaction.h"
 
 struct PageMenuInputs {
@@ -19,4 +23,12 @@ struct PageMenuOutcome {
   bool copy_snapshot = false;
 };
 
+struct HighlightColour {
+  Text name;
+  std::array<std::uint8_t, 3> rgb;
+};
+extern const std::array<HighlightColour, 4> kHighlightColours;
+
 PageMenuOutcome show_page_context_menu(const PageMenuInputs& inputs);
+// The label and four swatches; a swatch's click writes a highlight of its colour.
+void show_highlight_colours(std::optional<PageAction>& result);
