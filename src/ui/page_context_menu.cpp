@@ -47,41 +47,57 @@ void show_highlight_colours(std::optional<PageAction>& result) {
   }
 }
 
-PageMenuOutcome show_page_context_menu(const PageMenuInputs& in) {
-  PageMenuOutcome out;
-  // Menu items close the popup themselves when clicked.
+std::vector<PageMenuItem> page_menu_items(const PageMenuInputs& in) {
+  using Kind = PageMenuItem::Kind;
+  std::vector<PageMenuItem> items;
+  const auto item = [&](const Text& label, const char* shortcut, bool enabled, PageMenuOutcome outcome) {
+    items.push_back(PageMenuItem{Kind::Item, label.str(), shortcut, enabled, std::move(outcome)});
+  };
+  const auto act = [](PageAction action) { return PageMenuOutcome{std::move(action), false}; };
+  const auto separator = [&] { items.push_back(PageMenuItem{Kind::Separator}); };
   if (in.tool == Tool::Snapshot) {
-    if (ImGui::MenuItem(kCopyArea.str().c_str(), "Ctrl+C", false, in.snapshot_copyable)) out.copy_snapshot = true;
-    ImGui::Separator();
+    item(kCopyArea, "Ctrl+C", in.snapshot_copyable, PageMenuOutcome{std::nullopt, true});
+    separator();
   }
-  if (ImGui::MenuItem(kCopy.str().c_str(), "Ctrl+C", false, in.selected_text.has_value()))
-    out.action = PageAction{PageAction::CopySelectedText{*in.selected_text}};
-  if (ImGui::MenuItem(kCopyPageText.str().c_str())) out.action = PageAction{PageAction::CopyPageText{in.doc, in.page}};
+  item(kCopy, "Ctrl+C", in.selected_text.has_value(),
+       in.selected_text ? act(PageAction{PageAction::CopySelectedText{*in.selected_text}}) : PageMenuOutcome{});
+  item(kCopyPageText, nullptr, true, act(PageAction{PageAction::CopyPageText{in.doc, in.page}}));
   if (in.selected_text) {
-    ImGui::Separator();
-    show_highlight_colours(out.action);
-    if (ImGui::MenuItem(kUnderline.str().c_str()))
-      out.action = PageAction{PageAction::AddMark{std::nullopt, MarkKind::Underline}};
-    if (ImGui::MenuItem(kStrikethrough.str().c_str()))
-      out.action = PageAction{PageAction::AddMark{std::nullopt, MarkKind::Strikeout}};
+    separator();
+    items.push_back(PageMenuItem{Kind::HighlightRow, kHighlight.str()});
+    item(kUnderline, nullptr, true, act(PageAction{PageAction::AddMark{std::nullopt, MarkKind::Underline}}));
+    item(kStrikethrough, nullptr, true, act(PageAction{PageAction::AddMark{std::nullopt, MarkKind::Strikeout}}));
   }
   if (in.mark) {
-    ImGui::Separator();
+    separator();
     const PageAction remove{PageAction::RemoveMark{in.mark->annot_index, in.mark->page}};
     switch (static_cast<MarkKind>(in.mark->kind)) {
       case MarkKind::Note:
-        if (ImGui::MenuItem(kOpenNote.str().c_str()))
-          out.action = PageAction{PageAction::OpenNote{in.mark->annot_index, in.mark->page}};
-        if (ImGui::MenuItem(kDeleteNote.str().c_str())) out.action = remove;
+        item(kOpenNote, nullptr, true, act(PageAction{PageAction::OpenNote{in.mark->annot_index, in.mark->page}}));
+        item(kDeleteNote, nullptr, true, act(remove));
         break;
-      case MarkKind::Highlight:
-        if (ImGui::MenuItem(kRemoveHighlight.str().c_str())) out.action = remove;
+      case MarkKind::Highlight: item(kRemoveHighlight, nullptr, true, act(remove)); break;
+      case MarkKind::Underline: item(kRemoveUnderline, nullptr, true, act(remove)); break;
+      case MarkKind::Strikeout: item(kRemoveStrikethrough, nullptr, true, act(remove)); break;
+    }
+  }
+  return items;
+}
+
+PageMenuOutcome show_page_context_menu(const PageMenuInputs& in) {
+  PageMenuOutcome out;
+  for (const PageMenuItem& row : page_menu_items(in)) {
+    switch (row.kind) {
+      case PageMenuItem::Kind::Separator: ImGui::Separator(); break;
+      case PageMenuItem::Kind::HighlightRow: {
+        std::optional<PageAction> swatch;
+        show_highlight_colours(swatch);
+        if (swatch) out = PageMenuOutcome{std::move(swatch), false};
         break;
-      case MarkKind::Underline:
-        if (ImGui::MenuItem(kRemoveUnderline.str().c_str())) out.action = remove;
-        break;
-      case MarkKind::Strikeout:
-        if (ImGui::MenuItem(kRemoveStrikethrough.str().c_str())) out.action = remove;
+      }
+      case PageMenuItem::Kind::Item:
+        // A clicked item closes the menu; its outcome replaces any other.
+        if (ImGui::MenuItem(row.label.c_str(), row.shortcut, false, row.enabled)) out = row.outcome;
         break;
     }
   }
