@@ -103,11 +103,13 @@ std::optional<SnapshotCursor> snapshot_step(SnapshotArea& area, std::uint16_t pa
     continue_drag(area, fractions(box, *pointer.interaction));
   }
 
-  // 4. Drag stop: too small an area is dropped.
+  // 4. Drag stop: too small an area is dropped. The fractions lose a little
+  // on the way, so an area drawn exactly 4 points wide still counts as 4.
   if (pointer.drag_stopped && area.state != SnapshotState::None && area.page == page) {
     area.drag.state = SnapshotDrag::Idle{};
-    if ((area.rect[2] - area.rect[0]) * box.width < kSnapshotMinSize ||
-        (area.rect[3] - area.rect[1]) * box.height < kSnapshotMinSize)
+    constexpr float kRounding = 1e-3f;
+    if ((area.rect[2] - area.rect[0]) * box.width < kSnapshotMinSize - kRounding ||
+        (area.rect[3] - area.rect[1]) * box.height < kSnapshotMinSize - kRounding)
       area.state = SnapshotState::None;
   }
 
