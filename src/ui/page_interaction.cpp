@@ -12,7 +12,8 @@ namespace {
 constexpr ImU32 kShadow = IM_COL32(0, 0, 0, 40);
 constexpr ImU32 kCurrentHit = IM_COL32(212, 90, 0, 144);
 constexpr ImU32 kOtherHit = IM_COL32(200, 138, 0, 96);
-constexpr ImU32 kSelectionFill = IM_COL32(10, 37, 66, 85);  // already premultiplied
+// The selection's premultiplied (10, 37, 66, 85) as the toolkit's straight alpha.
+constexpr ImU32 kSelectionFill = IM_COL32(30, 111, 198, 85);
 // A drag on a page begins after this many points, so that a small snapshot
 // area can be drawn; the hand tool keeps the toolkit's own threshold.
 constexpr float kDragThreshold = 2.0f;
@@ -165,7 +166,7 @@ PointerShape shape_of(SnapshotCursor cursor) {
   return PointerShape::Crosshair;
 }
 
-constexpr ImU32 kAreaFill = IM_COL32(31 * 28 / 255, 111 * 28 / 255, 198 * 28 / 255, 28);
+constexpr ImU32 kAreaFill = IM_COL32(31, 111, 198, 28);
 constexpr ImU32 kAreaLine = IM_COL32(27, 110, 194, 255);
 
 void paint_snapshot_area(ImDrawList* draw, const SnapshotArea& area, const PageBox& box) {
