@@ -4,10 +4,18 @@
 // file. The clipboard is read back with xclip, the saved file with mutool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/app_state.h"
+#include "platform/fonts.h"
 #include "support/harness.h"
+#include "ui/note_editor.h"
+#include "ui/theme.h"
 #include "support/pdf_writer.h"
 #include "x_session.h"
 
@@ -80,6 +88,10 @@ class ToolsWindow {
     worker.open(1, pdf_);
     worker.send(cmd::PageChars{0, 1});
     chars_ = worker.expect<reply::PageChars>().chars;
+    start();
+  }
+
+  void start() {
     std::map<std::string, std::optional<std::string>> env = {
         {"DISPLAY", x_.display()},          {"WAYLAND_DISPLAY", std::nullopt},
         {"APPDATA", dir_.file("settings")}, {"LOCALAPPDATA", dir_.file("local")},
@@ -103,6 +115,12 @@ class ToolsWindow {
 
   bool ready() const { return !window_.empty(); }
   std::string error() { return read_file(dir_.file("err")); }
+  // Ends the program and starts it again on the same file.
+  void restart() {
+    program_->terminate();
+    program_.reset();
+    start();
+  }
   const std::string& pdf() const { return pdf_; }
   const Placement& page() const { return page_; }
   const std::vector<PageChar>& chars() const { return chars_; }
@@ -179,7 +197,122 @@ std::size_t last_with_box(const std::vector<PageChar>& chars) {
   return last;
 }
 
+// Where the note editor's Save button lies in the program's 1180 x 760
+// window: the same window drawn headless with the program's theme and fonts,
+// its items found by moving a pointer over them (the title bar's close
+// button, the text field, then the buttons from left to right).
+std::pair<double, double> note_save_button(NoteEditor::Target target) {
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::GetIO().DisplaySize = ImVec2(1180, 760);
+  apply_light_theme(ImGui::GetStyle());
+  build_fonts(1.0f);
+  auto link = make_engine_link([] {});
+  auto [ms, mr] = make_channel<UpdateMessage>();
+  auto [rs, rr] = make_channel<UpdateCheckRequest>();
+  AppState app(std::move(link.first), std::move(mr), std::move(rs));
+  auto frame = [&] {
+    app.note_editor.target = target;
+    app.note_editor.text = "text";
+    ImGui::NewFrame();
+    show_note_editor_window(app);
+    ImGui::Render();
+  };
+  frame();
+  frame();
+  ImGuiWindow* window = ImGui::FindWindowByName("###note_editor");
+  std::vector<std::pair<double, double>> items;
+  std::vector<ImGuiID> seen;
+  for (float y = window->Pos.y + 1; y < window->Pos.y + window->Size.y; y += 3) {
+    for (float x = window->Pos.x + 1; x < window->Pos.x + window->Size.x; x += 5) {
+      ImGui::GetIO().MousePos = ImVec2(x, y);
+      frame();
+      const ImGuiID id = ImGui::GetCurrentContext()->HoveredId;
+      if (id != 0 && std::find(seen.begin(), seen.end(), id) == seen.end()) {
+        seen.push_back(id);
+        items.emplace_back(x + 3, y + 3);
+      }
+    }
+  }
+  ImGui::DestroyContext();
+  return items.size() >= 3 ? items[2] : std::pair<double, double>{};
+}
+
+// The annotations of the file's page as mutool shows them, "" when none.
+std::string annotation_in_file(ToolsWindow& w, const std::string& wanted) {
+  std::string text;
+  xtest::poll_until([&] {
+    text = w.tool({"mutool", "show", w.pdf(), "trailer/Root/Pages/Kids/1/Annots/1"}).out;
+    return text.find(wanted) != std::string::npos;
+  });
+  return text;
+}
+
+// Dark pixels of the note's icon in its box (left, top in PDF points).
+std::string shows_note(const RgbaPixels& shot, const Placement& page, float left, float top) {
+  std::size_t dark = 0;
+  for (int y = static_cast<int>(page.y(top)); y < static_cast<int>(page.y(top - 20)); ++y)
+    for (int x = static_cast<int>(page.x(left)); x < static_cast<int>(page.x(left + 20)); ++x)
+      dark += shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4] < 200;
+  return dark > 10 ? "" : "no note icon yet";
+}
+
 }  // namespace
+
+TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
+  const auto save_new = note_save_button(NoteEditor::Target::New);
+  const auto save_existing = note_save_button(NoteEditor::Target::Existing);
+  ASSERT_GT(save_new.first, 0);
+  ToolsWindow w;
+  ASSERT_TRUE(w.ready()) << w.error();
+  w.key("n");
+  const auto spot = w.at(100, 600);
+  // The editor's window, once open, covers the middle of the screen.
+  const auto editor_open = [&](const RgbaPixels& shot) {
+    const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(std::lround(save_new.second)) * shot.width +
+                                        std::lround(save_new.first)) * 4];
+    return near(p, 255, 255, 255, 3) || near(p, 0, 0, 0, 40) ? std::string("no editor yet") : std::string();
+  };
+  ASSERT_TRUE(xtest::poll_until([&] {
+    w.move_to(spot.first, spot.second);
+    w.tool({"xdotool", "click", "1"});
+    return static_cast<bool>(w.wait_for(editor_open, 5s));
+  })) << w.error();
+  w.tool({"xdotool", "type", "--delay", "30", "Remember this"});
+  // Typed once the Save button is enabled: the screen settles on the text.
+  w.wait_for([](const RgbaPixels&) { return std::string(); });
+  w.move_to(save_new.first, save_new.second);
+  w.tool({"xdotool", "click", "1"});
+  ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) { return shows_note(shot, w.page(), 100, 600); })) << w.error();
+  w.key("ctrl+s");
+  std::string shown = annotation_in_file(w, "(Remember this)");
+  EXPECT_NE(shown.find("/Subtype /Text"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/Contents (Remember this)"), std::string::npos) << shown;
+
+  // A click on the note opens it; its text is replaced and saved.
+  const auto note = w.at(110, 590);
+  ASSERT_TRUE(xtest::poll_until([&] {
+    w.move_to(note.first, note.second);
+    w.tool({"xdotool", "click", "1"});
+    return static_cast<bool>(w.wait_for(editor_open, 5s));
+  })) << w.error();
+  w.move_to(save_existing.first, save_existing.second - 60);  // into the text field
+  w.tool({"xdotool", "click", "1"});
+  w.key("ctrl+a");
+  w.tool({"xdotool", "type", "--delay", "30", "Changed"});
+  w.wait_for([](const RgbaPixels&) { return std::string(); });
+  w.move_to(save_existing.first, save_existing.second);
+  w.tool({"xdotool", "click", "1"});
+  ASSERT_TRUE(xtest::poll_until([&] {
+    w.key("ctrl+s");
+    return annotation_in_file(w, "(Changed)").find("(Changed)") != std::string::npos;
+  })) << w.error();
+
+  // Opened again, the page shows the note.
+  w.restart();
+  ASSERT_TRUE(w.ready()) << w.error();
+  EXPECT_TRUE(w.wait_for([&](const RgbaPixels& shot) { return shows_note(shot, w.page(), 100, 600); }));
+}
 
 TEST(PageToolsWindow, ADraggedLineIsCopiedWithCtrlC) {
   ToolsWindow w;
