@@ -11,9 +11,12 @@ namespace {
 // Two fields that each list the other twice among their kids.
 testpdf::Document looping_form() {
   testpdf::Document doc;
-  doc.pages.push_back({612, 792, testpdf::text_at(72, 700, 24, "Looping form"), 0, {}});
+  // A widget of the loop on the page, and appearances to be made, reach
+  // every path into the form code that rendering and listing take.
+  doc.pages.push_back({612, 792, testpdf::text_at(72, 700, 24, "Looping form"), 0,
+                       {"<< /Type /Annot /Subtype /Widget /Parent @O0 /T (w) /V (x) /Rect [100 600 300 630] /P @P >>"}});
   doc.objects = {"<< /FT /Tx /T (a) /Kids [@O1 @O1] >>", "<< /FT /Tx /T (b) /Kids [@O0 @O0] >>"};
-  doc.acroform = "<< /Fields [@O0] /DA (/Helv 0 Tf 0 g) >>";
+  doc.acroform = "<< /Fields [@O0] /NeedAppearances true /DA (/Helv 0 Tf 0 g) >>";
   return doc;
 }
 
@@ -89,6 +92,8 @@ TEST(FormTree, ALoopingFieldTreeOpensWithoutFormFilling) {
   EXPECT_EQ(worker.expect<reply::Rendered>().width, 300u);
   EXPECT_TRUE(list(worker).empty());
   EXPECT_EQ(set(worker, 0, EditToggle{}), "this field cannot be changed");
+  worker.send(cmd::ListAllMarks{1});
+  EXPECT_TRUE(worker.expect<reply::AllMarks>().marks.empty());
   // Saving keeps the refusal: the reloaded document gets no form layer either.
   worker.send(cmd::Save{true, 1, looping});
   EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
