@@ -151,6 +151,10 @@ class ToolsWindow {
     return xtest::poll_until([&] {
       move_to(from.first, from.second);
       tool({"xdotool", "mousedown", "1"});
+      // First a pixel or two, below the drag threshold: should the press and
+      // these reach one frame together, the press still lands where it was.
+      move_to(from.first + 1, from.second);
+      move_to(from.first + 2, from.second);
       for (int step = 1; step <= 6; ++step)
         move_to(from.first + (to.first - from.first) * step / 6, from.second + (to.second - from.second) * step / 6);
       const bool shown = static_cast<bool>(xtest::wait_for_screen(x_.display(), window_, done, 5s));
@@ -289,23 +293,32 @@ TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
   EXPECT_NE(shown.find("/Subtype /Text"), std::string::npos) << shown;
   EXPECT_NE(shown.find("/Contents (Remember this)"), std::string::npos) << shown;
 
-  // A click on the note opens it; its text is replaced and saved.
+  // A click on the note opens it; text added at its end is saved.
   const auto note = w.at(110, 590);
   ASSERT_TRUE(xtest::poll_until([&] {
     w.move_to(note.first, note.second);
     w.tool({"xdotool", "click", "1"});
     return static_cast<bool>(w.wait_for(editor_open, 5s));
   })) << w.error();
-  w.move_to(save_existing.first, save_existing.second - 60);  // into the text field
-  w.tool({"xdotool", "click", "1"});
-  w.key("ctrl+a");
-  w.tool({"xdotool", "type", "--delay", "30", "Changed"});
+  // Into the text field, until it shows it is active; then to its end.
+  ASSERT_TRUE(xtest::poll_until([&] {
+    const std::optional<RgbaPixels> before = w.screenshot();
+    w.move_to(save_existing.first, save_existing.second - 60);
+    w.tool({"xdotool", "click", "1"});
+    return before && static_cast<bool>(w.wait_for(
+                         [&](const RgbaPixels& shot) {
+                           return shot.rgba != before->rgba ? "" : std::string("field not active");
+                         },
+                         5s));
+  }));
+  w.key("ctrl+End");
+  w.tool({"xdotool", "type", "--delay", "30", "qux"});  // letters that are no shortcuts
   w.wait_for([](const RgbaPixels&) { return std::string(); });
   w.move_to(save_existing.first, save_existing.second);
   w.tool({"xdotool", "click", "1"});
   ASSERT_TRUE(xtest::poll_until([&] {
     w.key("ctrl+s");
-    return annotation_in_file(w, "(Changed)").find("(Changed)") != std::string::npos;
+    return annotation_in_file(w, "qux)").find("(Remember thisqux)") != std::string::npos;
   })) << w.error();
 
   // Opened again, the page shows the note.
@@ -322,8 +335,10 @@ TEST(PageToolsWindow, ADraggedLineIsCopiedWithCtrlC) {
   const ScreenBox box = line_box(w, 0, last);
   const int end_x = box.x1 - 4;
   ASSERT_TRUE(w.drag(w.in_char(0, 0.2f), w.in_char(last, 0.8f), [&](const RgbaPixels& shot) {
-    // The tint reaches the line's last character.
-    return tinted(shot, end_x - 6, box.y0, end_x, box.y1) > 10 ? "" : std::string("selection not at the end yet");
+    // The tint covers the line from its first to its last character.
+    return tinted(shot, box.x0, box.y0, box.x0 + 6, box.y1) > 10 && tinted(shot, end_x - 6, box.y0, end_x, box.y1) > 10
+               ? ""
+               : std::string("selection not from end to end yet");
   })) << w.error();
   w.key("ctrl+c");
   EXPECT_EQ(w.wait_for_clipboard(kLine), kLine);
