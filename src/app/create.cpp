@@ -33,6 +33,7 @@ std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::
   app->recent_files = std::move(recent);
   app->positions = std::move(positions);
   app->file_copies.repaint = context.repaint;
+  app->image_copies.repaint = context.repaint;
 
   for (Path& path : files) app->open_document(std::move(path));
   return app;
