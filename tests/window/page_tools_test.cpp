@@ -1,7 +1,9 @@
 // The page tools in the program's own window on a private Xvfb: a line
 // selected by dragging and copied with Ctrl+C, a page area copied as an
-// image, and a word highlighted from the context menu and saved into the
-// file. The clipboard is read back with xclip, the saved file with mutool.
+// image, a word highlighted from the context menu and saved into the file,
+// and a note added, changed and drawn again after a restart. The clipboard
+// is read back with xclip, the saved file with mutool. The page is looked
+// for inside the document view, between the bars above and below it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,17 +53,40 @@ struct Placement {
   double y(float pdf_y) const { return top + (792 - pdf_y) * scale; }
 };
 
+bool is_background(const std::uint8_t* p) { return near(p, kBackground[0], kBackground[1], kBackground[2], 2); }
+
+// The first row of the document view in a column, below the bars above it.
+int view_top(const RgbaPixels& shot, int column) {
+  int top = 0;
+  while (top < shot.height && !is_background(&shot.rgba[(static_cast<std::size_t>(top) * shot.width + column) * 4]))
+    ++top;
+  return top;
+}
+
+// The row below the document view's last one, above the bars below it.
+int view_bottom(const RgbaPixels& shot) {
+  int bottom = shot.height;
+  while (bottom > 0 && !is_background(&shot.rgba[(static_cast<std::size_t>(bottom - 1) * shot.width + 5) * 4]))
+    --bottom;
+  return bottom;
+}
+
+// The page's bar: the first row of the view with an unbroken black run as
+// wide as a bar, so no text of the bars around the view is taken for it.
 std::optional<Placement> find_page(const RgbaPixels& shot) {
-  for (int y = 0; y < shot.height; ++y) {
+  const int bottom = view_bottom(shot);
+  for (int y = view_top(shot, 5); y < bottom; ++y) {
     const std::uint8_t* row = &shot.rgba[static_cast<std::size_t>(y) * shot.width * 4];
     int first = -1, last = -1;
-    for (int x = 0; x < shot.width; ++x) {
-      if (row[x * 4] < 40 && row[x * 4 + 1] < 40 && row[x * 4 + 2] < 40) {
-        if (first < 0) first = x;
-        last = x;
+    for (int x = 0; x < shot.width && last < 0; ++x) {
+      const bool black = row[x * 4] < 40 && row[x * 4 + 1] < 40 && row[x * 4 + 2] < 40;
+      if (black && first < 0) first = x;
+      if (!black && first >= 0) {
+        if (x - first >= 200) last = x - 1;
+        else first = -1;
       }
     }
-    if (first < 0 || last - first < 200) continue;
+    if (last < 0) continue;
     Placement p;
     p.scale = (last + 1 - first) / static_cast<double>(kBarWidth);
     p.left = first - kBarLeft * p.scale;
@@ -163,6 +188,20 @@ class ToolsWindow {
     });
   }
 
+  // Moves the pointer onto a button and waits for the screen to show it
+  // hovered, which only an enabled button does.
+  bool wait_for_hovered_button(std::pair<double, double> button) {
+    move_to(button.first, button.second);
+    const int bx = static_cast<int>(std::lround(button.first)), by = static_cast<int>(std::lround(button.second));
+    return static_cast<bool>(wait_for([&](const RgbaPixels& shot) {
+      std::size_t hovered = 0;
+      for (int y = std::max(by - 2, 0); y <= std::min(by + 2, shot.height - 1); ++y)
+        for (int x = std::max(bx - 2, 0); x <= std::min(bx + 2, shot.width - 1); ++x)
+          hovered += near(&shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4], 228, 239, 250, 3);
+      return hovered >= 10 ? "" : std::string("the button is not shown hovered");
+    }));
+  }
+
   // The clipboard's text once it is the expected one; the last text seen.
   std::string wait_for_clipboard(const std::string& expected) {
     std::string seen;
@@ -252,6 +291,22 @@ std::string annotation_in_file(ToolsWindow& w, const std::string& wanted) {
   return text;
 }
 
+// The middle of the context menu's yellow swatch, a 20 x 16 button filled
+// with the highlight's colour, when one is drawn.
+std::optional<std::pair<double, double>> yellow_swatch(const RgbaPixels& shot) {
+  int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+  std::size_t count = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (near(&shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4], 255, 235, 59, 8)) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        ++count;
+      }
+  const int width = x1 + 1 - x0, height = y1 + 1 - y0;
+  if (count < 200 || width < 16 || width > 24 || height < 12 || height > 20) return std::nullopt;
+  return std::pair<double, double>{(x0 + x1) / 2.0, (y0 + y1) / 2.0};
+}
+
 // Dark pixels of the note's icon in its box (left, top in PDF points).
 std::string shows_note(const RgbaPixels& shot, const Placement& page, float left, float top) {
   std::size_t dark = 0;
@@ -283,9 +338,9 @@ TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
     return static_cast<bool>(w.wait_for(editor_open, 5s));
   })) << w.error();
   w.tool({"xdotool", "type", "--delay", "30", "Remember this"});
-  // Typed once the Save button is enabled: the screen settles on the text.
-  w.wait_for([](const RgbaPixels&) { return std::string(); });
-  w.move_to(save_new.first, save_new.second);
+  // Saved once Save shows it is enabled under the pointer: the field then
+  // has every key typed before the pointer moved.
+  ASSERT_TRUE(w.wait_for_hovered_button(save_new)) << w.error();
   w.tool({"xdotool", "click", "1"});
   ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) { return shows_note(shot, w.page(), 100, 600); })) << w.error();
   w.key("ctrl+s");
@@ -313,8 +368,7 @@ TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
   }));
   w.key("ctrl+End");
   w.tool({"xdotool", "type", "--delay", "30", "qux"});  // letters that are no shortcuts
-  w.wait_for([](const RgbaPixels&) { return std::string(); });
-  w.move_to(save_existing.first, save_existing.second);
+  ASSERT_TRUE(w.wait_for_hovered_button(save_existing)) << w.error();
   w.tool({"xdotool", "click", "1"});
   ASSERT_TRUE(xtest::poll_until([&] {
     w.key("ctrl+s");
@@ -422,11 +476,19 @@ TEST(PageToolsWindow, AWordHighlightedFromTheMenuIsSavedWhereTheWordIs) {
         },
         5s));
   })) << w.error();
-  // The menu opens at the pointer; below "Copy" and "Copy this page's text"
-  // and a separator comes the colour row, whose first swatch (yellow) follows
-  // the label: 62 and 37 points from the pointer with the program's font.
-  w.tool({"xdotool", "click", "3"});
-  w.move_to(middle.first + 62, middle.second + 37);
+  // The menu opens at the pointer; its colour row's first swatch (yellow) is
+  // found on the drawn menu and clicked in its middle.
+  std::optional<std::pair<double, double>> swatch;
+  ASSERT_TRUE(xtest::poll_until([&] {
+    w.tool({"xdotool", "click", "3"});
+    return static_cast<bool>(w.wait_for(
+        [&](const RgbaPixels& shot) {
+          swatch = yellow_swatch(shot);
+          return swatch ? "" : std::string("no menu with the yellow swatch");
+        },
+        5s));
+  })) << w.error();
+  w.move_to(swatch->first, swatch->second);
   w.tool({"xdotool", "click", "1"});
   // The page is drawn again with the yellow highlight over the word.
   ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
