@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/file_copies.h"
+#include "app/image_copies.h"
 #include "channel.h"
 #include "pdf/engine_client.h"
 #include "pdf/protocol.h"
@@ -344,6 +345,7 @@ struct AppState {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> print_progress;  // (done, total)
   EngineClient engine;
   FileCopies file_copies;  // plain copies of unchanged documents, off this thread
+  ImageCopies image_copies;  // area snapshots on their way to the clipboard
   std::optional<Texture> about_logo;
   Receiver<UpdateMessage> update_messages;
   Sender<UpdateCheckRequest> update_requests;

@@ -35,6 +35,7 @@ std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::
   app->recent_files = std::move(recent);
   app->positions = std::move(positions);
   app->file_copies.repaint = context.repaint;
+  app->image_copies.repaint = context.repaint;
   // A per-user file that could not be used is said once, on the status line
   // and on standard error, before any save may replace it.
   if (std::optional<std::string> notice = user_files_notice(check_user_files())) {

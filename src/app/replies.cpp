@@ -8,7 +8,6 @@
 #include "app/paths.h"
 #include "app/positions.h"
 #include "platform/glyph_set.h"
-#include "platform/image_clipboard.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ constexpr Text kXfaNotice{
 constexpr Text kRestored{"Opened at page {}, where you left off — Home goes to the first page.",
                          "Dibuka di halaman {}, tempat terakhir dibaca — Home menuju halaman pertama."};
 constexpr Text kPageTextSubject{"Text of page {}", "Teks halaman {}"};
-constexpr Text kAreaCopied{"Area copied as an image ({} × {} px) — paste it anywhere.",
-                           "Area disalin sebagai gambar ({} × {} piksel) — tempel di mana saja."};
 constexpr Text kAreaFailed{"Could not copy the area: {}", "Area tidak bisa disalin: {}"};
 constexpr Text kPagesPrinted{"{} pages sent to the printer.", "{} halaman dikirim ke printer."};
 constexpr Text kPrintCancelled{"Printing cancelled.", "Pencetakan dibatalkan."};
@@ -149,10 +146,10 @@ struct Apply {
       app.status_text = format_text(kAreaFailed, r.result.error());
       return;
     }
-    const RgbaImage& image = *r.result;
-    Result<void> copied = copy_image_to_clipboard(image.width, image.height, image.bytes.data());
-    app.status_text = copied ? format_text(kAreaCopied, image.width, image.height)
-                             : format_text(kAreaFailed, copied.error().to_string());
+    // The clipboard's thread encodes the image; its outcome sets the status
+    // line when it arrives (drain_image_copies).
+    Result<void> handed = app.image_copies.start(std::move(*r.result));
+    if (!handed) app.status_text = format_text(kAreaFailed, handed.error().to_string());
   }
 
   void operator()(reply::PrintProgress& r) { app.print_progress = std::make_pair(r.done, r.total); }

@@ -51,6 +51,8 @@ void Cursors::load(SDL_Window* window) {
       {PointerShape::ResizeEW, nullptr, SDL_SYSTEM_CURSOR_SIZEWE},
       {PointerShape::NotAllowed, nullptr, SDL_SYSTEM_CURSOR_NO},
       {PointerShape::Crosshair, nullptr, SDL_SYSTEM_CURSOR_CROSSHAIR},
+      {PointerShape::ResizeNWSE, nullptr, SDL_SYSTEM_CURSOR_SIZENWSE},
+      {PointerShape::ResizeNESW, nullptr, SDL_SYSTEM_CURSOR_SIZENESW},
   };
   for (const Source& source : kSources) {
     const auto index = static_cast<std::size_t>(source.shape);

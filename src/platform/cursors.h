@@ -5,8 +5,8 @@
 
 #include <array>
 
-enum class PointerShape { Arrow, TextInput, PointingHand, Grab, Grabbing, Cell, ResizeAll, ResizeNS, ResizeEW, NotAllowed, Crosshair };
-inline constexpr int kPointerShapeCount = 11;
+enum class PointerShape { Arrow, TextInput, PointingHand, Grab, Grabbing, Cell, ResizeAll, ResizeNS, ResizeEW, NotAllowed, Crosshair, ResizeNWSE, ResizeNESW };
+inline constexpr int kPointerShapeCount = 13;
 
 class Cursors {
  public:

@@ -7,8 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,6 +22,7 @@ constexpr Text kEncodeFailed{"the image could not be encoded as PNG", "gambar ti
 constexpr Text kRefused{"another program kept the clipboard", "program lain menahan papan klip"};
 constexpr Text kNoThread{"the clipboard thread could not start", "utas papan klip tidak bisa dimulai"};
 constexpr Text kNoAnswer{"the clipboard did not answer", "papan klip tidak menjawab"};
+constexpr Text kTooLarge{"the image is too large for the clipboard", "gambar terlalu besar untuk papan klip"};
 
 // A transfer in pieces (the INCR protocol) to one requestor.
 struct Transfer {
@@ -32,9 +32,12 @@ struct Transfer {
   std::size_t offset = 0;
 };
 
+// The pixels travel by value; the clipboard thread encodes them.
 struct OwnRequest {
-  std::shared_ptr<const std::vector<std::uint8_t>> png;
-  std::shared_ptr<std::promise<bool>> done;
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  Sender<ClipboardImageOutcome> outcomes;
+  RepaintRequest wake;
 };
 
 Display* g_display = nullptr;  // the clipboard thread's own connection
@@ -67,14 +70,11 @@ class ClipboardOwner {
     return owner;
   }
 
-  Result<void> own(std::shared_ptr<const std::vector<std::uint8_t>> png) {
-    auto done = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = done->get_future();
-    requests_.first.send(OwnRequest{std::move(png), done});
+  // Never waits for the clipboard thread.
+  Result<void> offer(OwnRequest request) {
+    requests_.first.send(std::move(request));
     const char wake = 1;
     if (::write(wake_[1], &wake, 1) < 0) return fail(kNoAnswer.str());
-    if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return fail(kNoAnswer.str());
-    if (!answer.get()) return fail(kRefused.str());
     return {};
   }
 
@@ -128,12 +128,22 @@ class ClipboardOwner {
   }
 
   void take_ownership(OwnRequest request) {
-    data_ = std::move(request.png);
-    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
-    const bool owned = XGetSelectionOwner(display_, clipboard_) == window_;
-    if (!owned) data_.reset();
-    XFlush(display_);
-    request.done->set_value(owned);
+    ClipboardImageOutcome outcome{request.width, request.height, std::nullopt};
+    auto png = std::make_shared<std::vector<std::uint8_t>>(encode_png(request.width, request.height, request.rgba.data()));
+    request.rgba = {};  // the pixels are not needed once encoded
+    if (png->empty()) {
+      outcome.error = kEncodeFailed.str();
+    } else {
+      data_ = std::move(png);
+      XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+      if (XGetSelectionOwner(display_, clipboard_) != window_) {
+        data_.reset();
+        outcome.error = kRefused.str();
+      }
+      XFlush(display_);
+    }
+    request.outcomes.send(std::move(outcome));
+    if (request.wake) request.wake();
   }
 
   void handle(const XEvent& event) {
@@ -231,6 +241,7 @@ void keep_clipboard_error_handler() {
 std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
   std::vector<std::uint8_t> out;
   if (width == 0 || height == 0 || rgba == nullptr) return out;
+  if (width > INT32_MAX / 4 || height > INT32_MAX / (width * 4)) return out;  // stb takes int sizes
   if (stbi_write_png_to_func(append_bytes, &out, static_cast<int>(width), static_cast<int>(height), 4, rgba,
                              static_cast<int>(width * 4)) == 0) {
     out.clear();
@@ -238,11 +249,13 @@ std::vector<std::uint8_t> encode_png(std::uint32_t width, std::uint32_t height, 
   return out;
 }
 
-Result<void> copy_image_to_clipboard(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
-  auto png = std::make_shared<std::vector<std::uint8_t>>(encode_png(width, height, rgba));
-  if (png->empty()) return fail(kEncodeFailed.str());
+Result<void> offer_image_to_clipboard(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba,
+                                      Sender<ClipboardImageOutcome> outcomes, RepaintRequest wake) {
+  if (width == 0 || height == 0 || width > INT32_MAX / 4 || height > INT32_MAX / (width * 4) ||
+      rgba.size() < std::size_t{width} * height * 4)
+    return fail(kTooLarge.str());
   Error failure("");
   ClipboardOwner* owner = ClipboardOwner::instance(&failure);
   if (owner == nullptr) return fail(std::move(failure));
-  return owner->own(std::move(png));
+  return owner->offer(OwnRequest{width, height, std::move(rgba), std::move(outcomes), std::move(wake)});
 }

@@ -12,18 +12,20 @@
 
 #include "app/dispatch.h"
 #include "app/file_copies.h"
+#include "app/image_copies.h"
 #include "app/navigation.h"
 #include "app/positions.h"
 #include "app/replies.h"
 #include "app/updates.h"
 #include "ui/frame_context.h"
 #include "ui/menu_bar.h"
+#include "ui/note_editor.h"
 #include "ui/panels.h"
 #include "ui/print_progress.h"
+#include "ui/shortcuts.h"
 #include "ui/status_bar.h"
 #include "ui/tab_bar.h"
 #include "ui/toolbar.h"
-#include "ui/shortcuts.h"
 #include "ui/update_banner.h"
 #include "ui/updates_dialog.h"
 
@@ -127,6 +129,7 @@ void update_frame(AppState& app, WindowFrame& frame) {
   drain_engine_replies(app, ui);
   drain_update_messages(app);
   drain_file_copies(app);
+  drain_image_copies(app);
 
   // 4, 5. Reading positions, and their file.
   app.remember_position(app.active_tab);
@@ -175,7 +178,9 @@ void update_frame(AppState& app, WindowFrame& frame) {
   show_central_panel(app, frame);
   ImGui::End();
 
-  // 21. Dialog windows come with their own layers; the Updates window is last.
+  // 21. Dialog windows come with their own layers: the note editor after the
+  // password dialog's place; the Updates window is last.
+  show_note_editor_window(app);
   if (show_updates_window(app, ui)) frame.animate = true;
 
   // 22. Dispatch, in the order collected.

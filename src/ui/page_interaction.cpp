@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "app/selection.h"
+#include "app/snapshot.h"
 #include "ui/page_context_menu.h"
 #include "ui/page_images.h"
 
@@ -10,14 +12,23 @@ namespace {
 constexpr ImU32 kShadow = IM_COL32(0, 0, 0, 40);
 constexpr ImU32 kCurrentHit = IM_COL32(212, 90, 0, 144);
 constexpr ImU32 kOtherHit = IM_COL32(200, 138, 0, 96);
+// The selection's premultiplied (10, 37, 66, 85) as the toolkit's straight alpha.
+constexpr ImU32 kSelectionFill = IM_COL32(30, 111, 198, 85);
+// A drag on a page begins after this many points, so that a small snapshot
+// area can be drawn; the hand tool keeps the toolkit's own threshold.
+constexpr float kDragThreshold = 2.0f;
 
 // What the page's interaction area reported this frame.
 struct Pointer {
   bool hovered = false;
   bool primary_down = false;  // the primary button is held on the area
   bool dragging = false;      // a drag continues on the area
+  bool drag_started = false;  // the drag began this frame
+  bool drag_stopped = false;  // the drag ended this frame
   bool primary_click = false;
+  bool double_click = false;  // the primary click completed a double click
   bool secondary_click = false;
+  std::optional<ImVec2> press_origin;  // where the primary button went down for the current drag
   ImVec2 position;                      // the latest pointer position
   std::optional<ImVec2> interaction;    // the pointer position of an interaction with the area
 };
@@ -52,13 +63,24 @@ Pointer interaction_area(std::uint16_t page, ImVec2 min, ImVec2 max, Tool tool) 
   const bool keyboard = pressed && g.NavActivateId == id;
   pointer.hovered = hovered;
   pointer.primary_down = held && ImGui::IsMouseDown(ImGuiMouseButton_Left);
-  pointer.dragging = tool != Tool::Hand && pointer.primary_down && ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+  const float threshold = tool == Tool::Hand ? -1.0f : kDragThreshold;
+  pointer.dragging = tool != Tool::Hand && pointer.primary_down && ImGui::IsMouseDragging(ImGuiMouseButton_Left, threshold);
+  // Whether this area was dragging in the last frame tells starts and stops.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID drag_key = ImHashStr("drag", 0, id);
+  const bool was_dragging = storage->GetBool(drag_key, false);
+  storage->SetBool(drag_key, pointer.dragging);
+  pointer.drag_started = pointer.dragging && !was_dragging;
+  pointer.drag_stopped = was_dragging && !pointer.dragging;
+  if (pointer.dragging) pointer.press_origin = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
   // A release ends a click only when the pointer stayed near the press: the
   // end of a drag (scrolling with the hand, say) is no click.
-  const auto click_release = [](ImGuiMouseButton button) {
-    return ImGui::IsMouseReleased(button) && !ImGui::IsMouseDragPastThreshold(button);
+  const auto click_release = [threshold](ImGuiMouseButton button) {
+    return ImGui::IsMouseReleased(button) && !ImGui::IsMouseDragPastThreshold(button, threshold);
   };
   pointer.primary_click = keyboard || (pressed && click_release(ImGuiMouseButton_Left));
+  pointer.double_click =
+      pressed && click_release(ImGuiMouseButton_Left) && g.IO.MouseClickedLastCount[ImGuiMouseButton_Left] == 2;
   // The same test that opens the context menu, so a secondary click while
   // another page menu is still open retargets the menu it reopens.
   pointer.secondary_click =
@@ -98,11 +120,98 @@ void set_tool_cursor(const DocumentTab& tab, const PageGeometry& geometry, std::
   }
 }
 
-// Steps that belong to the text selection, the snapshot tool and the form
-// fields; their behaviour comes with that work.
-void text_selection_input(DocumentTab&, PageFrame&, std::uint16_t, const PageGeometry&, const Pointer&) {}
-void paint_text_selection(ImDrawList*, const DocumentTab&, std::uint16_t, const PageGeometry&) {}
-void snapshot_tool(DocumentTab&, PageFrame&, std::uint16_t, const PageGeometry&, const Pointer&) {}
+// Drags select from caret to caret, a double click selects a word, a click
+// clears the selection.
+void text_selection_input(DocumentTab& tab, std::uint16_t page, const PageGeometry& geometry,
+                          const Pointer& pointer) {
+  const ImVec2 p = geometry.to_pdf(*pointer.interaction);
+  if (pointer.drag_started) {
+    const ImVec2 o = pointer.press_origin ? geometry.to_pdf(*pointer.press_origin) : p;
+    start_selection_drag(tab, page, o.x, o.y, p.x, p.y);
+  } else if (pointer.dragging) {
+    continue_selection_drag(tab, page, p.x, p.y);
+  }
+  if (pointer.double_click) {
+    select_word_at(tab, page, p.x, p.y);
+  } else if (pointer.primary_click) {
+    tab.selection.reset();
+  }
+}
+
+void paint_text_selection(ImDrawList* draw, const DocumentTab& tab, std::uint16_t page,
+                          const PageGeometry& geometry) {
+  if (!tab.selection || tab.selection->page != page || tab.selection->anchor == tab.selection->cursor ||
+      tab.rotation != 0)
+    return;
+  const auto chars = tab.page_chars.find(page);
+  if (chars == tab.page_chars.end()) return;
+  const std::uint64_t start = std::min(tab.selection->anchor, tab.selection->cursor);
+  const std::uint64_t end = std::max(tab.selection->anchor, tab.selection->cursor);
+  for (const Rect& rect : selection_rects(chars->second, start, end)) {
+    auto [min, max] = geometry.to_screen(rect);
+    draw->AddRectFilled(min, max, kSelectionFill);
+  }
+}
+
+PointerShape shape_of(SnapshotCursor cursor) {
+  switch (cursor) {
+    case SnapshotCursor::Crosshair: return PointerShape::Crosshair;
+    case SnapshotCursor::Grabbing: return PointerShape::Grabbing;
+    case SnapshotCursor::Grab: return PointerShape::Grab;
+    case SnapshotCursor::ResizeNWSE: return PointerShape::ResizeNWSE;
+    case SnapshotCursor::ResizeNESW: return PointerShape::ResizeNESW;
+    case SnapshotCursor::ResizeEW: return PointerShape::ResizeEW;
+    case SnapshotCursor::ResizeNS: return PointerShape::ResizeNS;
+  }
+  return PointerShape::Crosshair;
+}
+
+constexpr ImU32 kAreaFill = IM_COL32(31, 111, 198, 28);
+constexpr ImU32 kAreaLine = IM_COL32(27, 110, 194, 255);
+
+void paint_snapshot_area(ImDrawList* draw, const SnapshotArea& area, const PageBox& box) {
+  const ImVec2 a(box.left + area.rect[0] * box.width, box.top + area.rect[1] * box.height);
+  const ImVec2 c(box.left + area.rect[2] * box.width, box.top + area.rect[3] * box.height);
+  draw->AddRectFilled(a, c, kAreaFill);
+  draw->AddRect(a, c, kAreaLine, 0.0f, 0, 1.5f);
+  if (area.state == SnapshotState::CopyRequested) {
+    ImFont* font = ImGui::GetFont();
+    const char* dots = "\xE2\x80\xA6";
+    const ImVec2 size = font->CalcTextSizeA(18.0f, FLT_MAX, 0.0f, dots);
+    draw->AddText(font, 18.0f, ImVec2((a.x + c.x - size.x) / 2, (a.y + c.y - size.y) / 2), kAreaLine, dots);
+    return;
+  }
+  if (std::holds_alternative<SnapshotDrag::Drawing>(area.drag.state)) return;
+  const float xs[3] = {a.x, (a.x + c.x) / 2, c.x};
+  const float ys[3] = {a.y, (a.y + c.y) / 2, c.y};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (i == 1 && j == 1) continue;  // corners and edge midpoints only
+      const ImVec2 lo(xs[i] - 3.5f, ys[j] - 3.5f), hi(xs[i] + 3.5f, ys[j] + 3.5f);
+      draw->AddRectFilled(lo, hi, IM_COL32_WHITE, 1.0f);
+      draw->AddRect(lo, hi, kAreaLine, 1.0f, 0, 1.2f);
+    }
+  }
+}
+
+void snapshot_tool(ImDrawList* draw, DocumentTab& tab, PageFrame& frame, std::uint16_t page,
+                   const PageGeometry& geometry, const Pointer& pointer) {
+  const PageBox box{geometry.min.x, geometry.min.y, geometry.max.x - geometry.min.x, geometry.max.y - geometry.min.y};
+  SnapshotPointer input;
+  input.hovered = pointer.hovered;
+  input.position = std::array<float, 2>{pointer.position.x, pointer.position.y};
+  input.primary_down = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  input.drag_started = pointer.drag_started;
+  input.dragging = pointer.dragging;
+  input.drag_stopped = pointer.drag_stopped;
+  input.primary_click = pointer.primary_click;
+  if (pointer.interaction) input.interaction = std::array<float, 2>{pointer.interaction->x, pointer.interaction->y};
+  if (pointer.press_origin) input.press_origin = std::array<float, 2>{pointer.press_origin->x, pointer.press_origin->y};
+  if (std::optional<SnapshotCursor> cursor = snapshot_step(tab.snapshot, page, box, input))
+    frame.cursor = shape_of(*cursor);
+  if (tab.snapshot.state != SnapshotState::None && tab.snapshot.page == page) paint_snapshot_area(draw, tab.snapshot, box);
+}
+
 std::optional<PageAction> form_fields(DocumentTab& tab, PageFrame& frame, std::uint16_t page, const PageGeometry&,
                                       const Pointer&) {
   request_once(tab.fields_requested, page, frame.engine, cmd::ListFormFields{page, tab.doc_id});
@@ -163,7 +272,7 @@ PageMenuOutcome context_menu(DocumentTab& tab, PageFrame& frame, std::uint16_t p
     inputs.tool = frame.tool;
     inputs.snapshot_copyable = frame.tool == Tool::Snapshot && tab.snapshot.state == SnapshotState::Present &&
                                tab.snapshot.page == page;
-    // The selected text joins here with the text selection.
+    if (tab.selection && tab.selection->page == page) inputs.selected_text = selection_text(tab);
     inputs.doc = tab.doc_id;
     inputs.page = page;
     if (tab.mark_menu_target && tab.mark_menu_target->kind != ContextMark::kNoMark &&
@@ -227,11 +336,11 @@ std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uin
 
   // 9-10: text selection.
   if (frame.tool == Tool::SelectText && upright && tab.page_chars.contains(page) && pointer.interaction)
-    text_selection_input(tab, frame, page, geometry, pointer);
+    text_selection_input(tab, page, geometry, pointer);
   paint_text_selection(draw, tab, page, geometry);
 
   // 11: snapshot tool.
-  if (frame.tool == Tool::Snapshot) snapshot_tool(tab, frame, page, geometry, pointer);
+  if (frame.tool == Tool::Snapshot) snapshot_tool(draw, tab, frame, page, geometry, pointer);
 
   // 12: form fields.
   std::optional<PageAction> form_action = form_fields(tab, frame, page, geometry, pointer);
@@ -245,7 +354,7 @@ std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uin
   PageMenuOutcome menu = context_menu(tab, frame, page, pointer);
 
   // 16: the menu's action, else the note's, else the form's.
-  // A request to copy the snapshot area is carried out with the snapshot tool.
+  if (menu.copy_snapshot) copy_snapshot_area(tab, frame.engine);
   if (menu.action) return menu.action;
   if (note_action) return note_action;
   return form_action;

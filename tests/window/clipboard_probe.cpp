@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/image_copies.h"
 #include "app/replies.h"
 #include "platform/renderer.h"
 #include "ui/frame_context.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
   WindowFrame frame;
   FrameContext ui(frame);
   apply_engine_reply(app, ui, reply::Snapshot{std::move(image), 0});
+  // The clipboard's thread answers once the image is encoded and owned.
+  if (std::optional<ClipboardImageOutcome> outcome = app.image_copies.next_finished(std::chrono::seconds(60)))
+    apply_image_copy(app, *outcome);
   std::printf("%s\n", app.status_text.c_str());
   std::fflush(stdout);
   for (;;) pause();
