@@ -266,16 +266,32 @@ TEST(BarsWindow, FileOpenShowsTheFileDialogAndOpensTheChosenFile) {
   // settled can be lost.
   xtest::Screen shown = xtest::wait_for_screen(program.display(), dialog, xtest::painted);
   ASSERT_TRUE(shown) << shown.problem << "\n" << program.error();
-  program.tool({"xdotool", "windowfocus", "--sync", dialog});
-  program.tool({"xdotool", "key", "--window", dialog, "ctrl+l"});
-  program.tool({"xdotool", "type", "--window", dialog, "--delay", "20", pdf});
-  program.tool({"xdotool", "key", "--window", dialog, "Return"});
   // A frame with the document's tab in the tab bar, whose fill only shows
   // with a tab open, and the document's page drawn.
-  xtest::Screen opened = program.wait_for([](const RgbaPixels& shot) -> std::string {
+  auto tab_open = [](const RgbaPixels& shot) -> std::string {
     if (pixels_near(shot, {110, 114, 120}, 1) <= 5000) return "no tab in the tab bar";
     return page_drawn(shot);
-  });
+  };
+  // On a busy machine the location field can drop typed keys while its
+  // completion runs; while the dialog is still open, the path is typed again
+  // over whatever the field holds.
+  xtest::Screen opened;
+  const auto end = std::chrono::steady_clock::now() + 2 * xtest::kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    program.tool({"xdotool", "windowfocus", "--sync", dialog});
+    program.tool({"xdotool", "key", "--window", dialog, "ctrl+l"});
+    program.tool({"xdotool", "key", "--window", dialog, "ctrl+a"});
+    program.tool({"xdotool", "type", "--window", dialog, "--delay", "20", pdf});
+    program.tool({"xdotool", "key", "--window", dialog, "Return"});
+    opened = xtest::wait_for_screen(program.display(), program.window(), tab_open, std::chrono::seconds(20));
+    if (opened) break;
+    xtest::Output still = program.tool({"xdotool", "search", "--onlyvisible", "--name", "^Open PDF$"});
+    if (still.code != 0 || still.out.empty()) {
+      // The dialog closed: the document is on its way; wait for it in full.
+      opened = program.wait_for(tab_open);
+      break;
+    }
+  }
   EXPECT_TRUE(opened) << opened.problem << "\n" << program.error();
   EXPECT_EQ(xtest::window_title(program.display(), program.window()), "chosen.pdf — Quillora");
 }
