@@ -10,8 +10,10 @@
 #include "platform/fatal_report.h"
 #include "platform/memory.h"
 #include "platform/window_shell.h"
+#include "startup_profile.h"
 
 int main(int argc, char** argv) {
+  startup_step(StartupStep::MainEntered);
   keep_large_buffers_mapped();
   prepare_platform();
   set_language(choose_language());

@@ -9,6 +9,7 @@
 #include "app/positions.h"
 #include "platform/glyph_set.h"
 #include "platform/image_clipboard.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ struct Apply {
       if (stored != tab->page_textures.end() && stored->second.serial > r.serial) return;
       Texture texture = textures->create_texture(r.width, r.height, r.rgba.data());
       tab->page_textures[r.page] = PageTexture{r.serial, std::move(texture)};
+      startup_step(StartupStep::PageTextureUploaded);
     } else {
       tab->thumbnails[r.page] = textures->create_texture(r.width, r.height, r.rgba.data());
     }

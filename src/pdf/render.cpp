@@ -8,6 +8,7 @@
 
 #include "pdf/handlers.h"
 #include "text.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   if (!image || image->width == 0) return;  // the view keeps what it shows
   worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
                                     image->height, command.page, command.kind});
+  if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstPageRendered);
 }
 
 void handle_snapshot(EngineWorker& worker, cmd::Snapshot command) {
