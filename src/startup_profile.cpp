@@ -29,6 +29,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(StartupStep::Count)> 
     "document loaded",
     "page sizes read",
     "Opened sent",
+    "first RenderPage taken",
     "first page rendered",
     "page texture uploaded",
     "first frame drawn",

@@ -23,6 +23,7 @@ enum class StartupStep : std::uint8_t {
   DocumentLoaded,
   PageSizesRead,
   DocumentOpened,
+  FirstRenderAsked,
   FirstPageRendered,
   PageTextureUploaded,
   FirstFrame,

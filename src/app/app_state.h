@@ -293,6 +293,9 @@ struct DocumentTab {
   // whether the wait has been reported.
   std::chrono::steady_clock::time_point waiting_since = std::chrono::steady_clock::now();
   bool slow_open_reported = false;
+  // Opened arrived: ListAllMarks is sent once the frame has asked for its
+  // page images, so reading every page's marks does not hold up the first.
+  bool marks_listing_due = false;
   SnapshotArea snapshot;
   std::optional<ContextMark> mark_menu_target;
   std::unordered_map<std::uint16_t, PageTexture> page_textures;

@@ -154,6 +154,7 @@ Result<RgbaImage> render_page_rgba(const OpenDocument& document, std::uint16_t p
 void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   const OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
+  if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
   Result<RgbaImage> image = render_page_rgba(*document, command.page, command.width, command.rotation);
   if (!image || image->width == 0) return;  // the view keeps what it shows
   worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
