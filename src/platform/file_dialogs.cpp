@@ -4,6 +4,7 @@
 
 #include "platform/image_clipboard.h"
 #include "text.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr Text kSave{"_Save", "_Simpan"};
 
 bool start_gtk() {
   if (gtk_init_check(nullptr, nullptr) != TRUE) return false;
+  startup_step(StartupStep::GtkStarted);
   // The program keeps no list of GTK's own beside its recent files.
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   // GTK's Xlib error handler would end the process on the clipboard's errors.

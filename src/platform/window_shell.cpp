@@ -22,6 +22,7 @@
 
 #include "platform/embedded_assets.h"
 #include "platform/fonts.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(fmt::format("SDL_Init: {}", SDL_GetError()));
+  startup_step(StartupStep::SdlStarted);
   Session session;
   session.renderer = &renderer;
 
@@ -201,6 +203,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
                     .context(fmt::format("creating the {} window", renderer.name())));
   }
   SDL_Window* window = session.window;
+  startup_step(StartupStep::WindowCreated);
 
   const float scale = desktop_scale(std::getenv("GDK_SCALE"), x_resources(window));
   auto pixels = [scale](int points) { return static_cast<int>(std::lround(points * scale)); };
@@ -223,9 +226,11 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange | ImGuiConfigFlags_NavEnableKeyboard;
   build_fonts(scale);
+  startup_step(StartupStep::FontAtlasBuilt);
 
   if (Result<void> started = renderer.init(window); !started) return started;
   session.renderer_started = true;
+  startup_step(StartupStep::GraphicsStarted);
 
   session.link = std::make_shared<RepaintLink>();
   session.link->event_type = SDL_RegisterEvents(1);
@@ -233,9 +238,11 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
 
   SDL_ShowWindow(window);
   session.cursors.load(window);
+  startup_step(StartupStep::WindowShown);
 
   ShellContext context{make_repaint_request(session.link), &renderer, scale};
   session.app = create_app(context);
+  startup_step(StartupStep::AppCreated);
 
   bool close_pending = false;
   int frames_left = 2;  // ImGui settles its layout over a frame or two
@@ -324,6 +331,8 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
     ImGui::Render();
     renderer.render(ImGui::GetDrawData());
+    startup_step(StartupStep::FirstFrame);
+    if (startup_step_reached(StartupStep::PageTextureUploaded)) startup_step(StartupStep::FirstFrameWithPage);
 
     bool cancelled = false;
     for (const ViewportCommand& command : frame.commands) {
