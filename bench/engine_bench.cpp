@@ -27,6 +27,8 @@
 #include "pdf/engine_library.h"
 #include "pdf/form_tree_check.h"
 #include "pdf/pdfium_api.h"
+#include "pdf/search_text.h"
+#include "pdf/engine_text.h"
 #include <cups/cups.h>
 
 #include "platform/cups_printer.h"
@@ -52,6 +54,7 @@ const char* const kWords[] = {"the",   "reader", "opens", "a",     "page",   "an
                               "about", "quiet",  "river", "stone", "garden", "morning", "paper", "light"};
 constexpr const char* kCommonWord = "harbour";
 constexpr const char* kAbsentWord = "zebrafish";
+constexpr const char* kRareWord = "chapter 1000";  // the heading of the last page
 
 testpdf::Document text_document(int pages) {
   testpdf::Document doc;
@@ -231,8 +234,14 @@ int main(int argc, char** argv) {
 
   std::vector<double> open1000_s, open_form1000_s, check1000_s, check_form1000_s;
   std::vector<double> open_s, sizes_loaded_s, sizes_indexed_s, worker_pps, direct_pps, common_s, absent_s;
+  std::vector<double> search_load_s, search_text_s, search_extract_s, search_find_s;
   double render_rss_before = 0, render_rss_peak = 0;
-  std::size_t common_hits = 0, absent_hits = 0;
+  // grep -c exits 1 when it counts nothing, so the common word is timed.
+  const bool has_pdftotext = installed("pdftotext");
+  std::vector<double> pdftotext_s;
+  std::size_t common_hits = 0, absent_hits = 0, rare_hits = 0;
+  std::vector<double> repeat_rare_s, repeat_absent_s, repeat_case_s, repeat_common_s;
+  std::size_t remembered_bytes = 0;
   auto worker_block = [&](int run) {
     WorkerRun worker;
     // Rendering comes first, so the memory it needs is not hidden by what
@@ -268,13 +277,28 @@ int main(int argc, char** argv) {
     start = Clock::now();
     worker.open(3, doc1000);
     open1000_s.push_back(seconds_since(start));
-    for (const char* word : {kCommonWord, kAbsentWord}) {
-      start = Clock::now();
-      worker.client.send_engine_command(cmd::Search{false, 3, word});
+    auto timed_search = [&](DocId doc, const char* word, bool match_case, std::vector<double>& times) {
+      Clock::time_point begin = Clock::now();
+      worker.client.send_engine_command(cmd::Search{match_case, doc, word});
       reply::SearchResults results = worker.expect<reply::SearchResults>();
-      (word == kCommonWord ? common_s : absent_s).push_back(seconds_since(start));
-      (word == kCommonWord ? common_hits : absent_hits) = results.hits.size();
-    }
+      times.push_back(seconds_since(begin));
+      return results.hits.size();
+    };
+    // First searches of a freshly opened document, then searches of it again:
+    // a word on one page, the absent word, the common word in another case
+    // and the common word itself.
+    common_hits = timed_search(3, kCommonWord, false, common_s);
+    // pdftotext runs right beside the first search, so both meet the same machine.
+    if (has_pdftotext)
+      pdftotext_s.push_back(time_command("pdftotext '" + doc1000 + "' - | grep -c " + kCommonWord + " > /dev/null"));
+    worker.client.send_engine_command(cmd::Close{3});
+    worker.open(3, doc1000);
+    absent_hits = timed_search(3, kAbsentWord, false, absent_s);
+    rare_hits = timed_search(3, kRareWord, false, repeat_rare_s);
+    timed_search(3, kAbsentWord, false, repeat_absent_s);
+    timed_search(3, "Harbour", true, repeat_case_s);
+    timed_search(3, kCommonWord, false, repeat_common_s);
+    worker.client.send_engine_command(cmd::Close{3});
   };
   auto direct_block = [&] {
     DirectEngine engine;
@@ -307,6 +331,49 @@ int main(int argc, char** argv) {
       Clock::time_point start = Clock::now();
       if (check_field_tree(*(*file)->access(), std::nullopt) != FieldTreeVerdict::Sound) std::exit(1);
       times->push_back(seconds_since(start));
+    }
+    {
+      // Where a search's time goes: each step of the plain search of every
+      // page, summed over the 1,000 pages.
+      std::unique_ptr<OpenDocument> document = DirectEngine::open(doc1000);
+      const std::vector<std::uint16_t> query = utf8_to_utf16z(kCommonWord);
+      double load = 0, text = 0, extract = 0, find = 0;
+      SearchTextCache remembered;  // what the worker keeps of this document's text
+      for (int i = 0; i < api.FPDF_GetPageCount(document->handle()); ++i) {
+        Clock::time_point step = Clock::now();
+        FPDF_PAGE page = api.FPDF_LoadPage(document->handle(), i);
+        load += seconds_since(step);
+        step = Clock::now();
+        FPDF_TEXTPAGE text_page = api.FPDFText_LoadPage(page);
+        text += seconds_since(step);
+        step = Clock::now();
+        const int chars = api.FPDFText_CountChars(text_page);
+        std::vector<unsigned short> buffer(static_cast<std::size_t>(chars) + 1);
+        api.FPDFText_GetText(text_page, 0, chars, buffer.data());
+        extract += seconds_since(step);
+        remembered.remember(static_cast<std::uint16_t>(i), text_page);
+        step = Clock::now();
+        FPDF_SCHHANDLE search = api.FPDFText_FindStart(text_page, query.data(), 0, 0);
+        while (api.FPDFText_FindNext(search)) {
+          const int index = api.FPDFText_GetSchResultIndex(search);
+          const int rects = api.FPDFText_CountRects(text_page, index, api.FPDFText_GetSchCount(search));
+          for (int r = 0; r < rects; ++r) {
+            double l, t, rr, b;
+            api.FPDFText_GetRect(text_page, r, &l, &t, &rr, &b);
+          }
+        }
+        api.FPDFText_FindClose(search);
+        find += seconds_since(step);
+        step = Clock::now();
+        api.FPDFText_ClosePage(text_page);
+        api.FPDF_ClosePage(page);
+        load += seconds_since(step);
+      }
+      remembered_bytes = remembered.bytes();
+      search_load_s.push_back(load);
+      search_text_s.push_back(text);
+      search_extract_s.push_back(extract);
+      search_find_s.push_back(find);
     }
     std::unique_ptr<OpenDocument> document = DirectEngine::open(doc200);
     Clock::time_point start = Clock::now();
@@ -370,15 +437,27 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nSearch, 1000 text pages\n");
-  std::printf("  common word (%zu hits)               %8.1f ms\n", common_hits, median(common_s) * 1e3);
-  std::printf("  absent word (%zu hits)                  %8.1f ms\n", absent_hits, median(absent_s) * 1e3);
-  if (installed("pdftotext")) {
-    std::vector<double> times;
-    // grep -c exits 1 when it counts nothing, so the common word is timed.
-    for (int run = 0; run < runs; ++run)
-      times.push_back(time_command("pdftotext '" + doc1000 + "' - | grep -c " + kCommonWord + " > /dev/null"));
+  const double first = median(common_s);
+  std::printf("  first search, common word (%zu hits) %8.1f ms\n", common_hits, first * 1e3);
+  std::printf("  first search, absent word (%zu hits)    %8.1f ms\n", absent_hits, median(absent_s) * 1e3);
+  std::printf("  repeated searches of the document (target <= 0.2x the first):\n");
+  std::printf("    '%s' (%zu hit)                %8.1f ms   (%.3fx)\n", kRareWord, rare_hits, median(repeat_rare_s) * 1e3,
+              median(repeat_rare_s) / first);
+  std::printf("    absent word                         %8.1f ms   (%.3fx)\n", median(repeat_absent_s) * 1e3,
+              median(repeat_absent_s) / first);
+  std::printf("    'Harbour', case matched (0 hits)    %8.1f ms   (%.3fx)\n", median(repeat_case_s) * 1e3,
+              median(repeat_case_s) / first);
+  std::printf("    common word again (a hit per page)  %8.1f ms   (%.3fx: every page must be searched)\n",
+              median(repeat_common_s) * 1e3, median(repeat_common_s) / first);
+  std::printf("  remembered page text of the document  %8.2f MiB (bounded at %zu MiB a document)\n",
+              remembered_bytes / (1024.0 * 1024.0), SearchTextCache::kBudgetBytes >> 20);
+  std::printf("  where a plain search's time goes: pages %.1f ms, text pages %.1f ms, find and rects %.1f ms\n",
+              median(search_load_s) * 1e3, median(search_text_s) * 1e3, median(search_find_s) * 1e3);
+  std::printf("  (extracting every page's text would add %.1f ms)\n", median(search_extract_s) * 1e3);
+  if (has_pdftotext) {
+    const std::vector<double>& times = pdftotext_s;
     std::printf("  pdftotext | grep -c                   %8.1f ms   (worker / pdftotext time: %.2f, target < 1)\n",
-                median(times) * 1e3, median(common_s) / median(times));
+                median(times) * 1e3, first / median(times));
   }
 
   std::printf("\nMemory\n");

@@ -20,7 +20,8 @@ class QuilloraApp final : public WindowApp {
 
 }  // namespace
 
-std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files) {
+std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files,
+                                      EngineHeadStart* head_start) {
   install_light_theme();  // the look is the toolkit's: the application object needs none of it
-  return std::make_unique<QuilloraApp>(AppState::create(CreationContext{context.repaint}, files));
+  return std::make_unique<QuilloraApp>(AppState::create(CreationContext{context.repaint, head_start}, files));
 }

@@ -8,4 +8,7 @@
 
 #include "platform/window_shell.h"
 
-std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files);
+struct EngineHeadStart;
+// `head_start` (may be null) is an engine started before the window.
+std::unique_ptr<WindowApp> create_app(ShellContext& context, const std::vector<std::string>& files,
+                                      EngineHeadStart* head_start = nullptr);

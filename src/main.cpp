@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_head_start.h"
 #include "app/startup.h"
 #include "create_app.h"
 #include "platform/fatal_report.h"
 #include "platform/memory.h"
 #include "platform/window_shell.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -27,11 +29,14 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+  startup_step(StartupStep::MainEntered);
   keep_large_buffers_mapped();
   prepare_platform();
   set_language(choose_language());
   install_fault_hook();
 
+  // The engine loads and opens the files while the window is being made.
+  EngineHeadStart head_start = start_engine_ahead(command_line_files(argc, argv));
   const std::vector<RendererKind> renderers = renderer_list(std::getenv("QUILLORA_RENDERER"));
   std::string failure_lines;
   for (std::size_t i = 0; i < renderers.size(); ++i) {
@@ -39,8 +44,8 @@ int main(int argc, char** argv) {
         renderers[i] == RendererKind::OpenGL ? make_opengl_renderer() : make_vulkan_renderer();
     const WindowOptions options = main_window_options();
     std::vector<std::string> files = command_line_files(argc, argv);
-    Result<void> run = run_window(*renderer, options, [files = std::move(files)](ShellContext& context) {
-      return create_app(context, files);
+    Result<void> run = run_window(*renderer, options, [&head_start, files = std::move(files)](ShellContext& context) {
+      return create_app(context, files, &head_start);
     });
     if (run) end_program();
     const std::string error = run.error().to_string();

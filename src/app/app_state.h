@@ -294,6 +294,9 @@ struct DocumentTab {
   // whether the wait has been reported.
   std::chrono::steady_clock::time_point waiting_since = std::chrono::steady_clock::now();
   bool slow_open_reported = false;
+  // Opened arrived: ListAllMarks is sent once the frame has asked for its
+  // page images, so reading every page's marks does not hold up the first.
+  bool marks_listing_due = false;
   SnapshotArea snapshot;
   std::optional<ContextMark> mark_menu_target;
   std::unordered_map<std::uint16_t, PageTexture> page_textures;
@@ -328,8 +331,12 @@ struct DocumentTab {
 using NativeWindow = unsigned long;
 
 // What the window shell gives the constructor.
+struct EngineHeadStart;
 struct CreationContext {
   RepaintRequest repaint;  // thread-safe; the workers call it after each message
+  // An engine already started with the command-line documents' Open
+  // commands sent (null: the application object starts its own).
+  EngineHeadStart* head_start = nullptr;
 };
 
 struct AppState {
@@ -363,7 +370,10 @@ struct AppState {
   PositionStore positions;
   UpdateState update_state;
   std::uint64_t active_tab = 0;
-  DocId next_doc_id = 1;
+  static constexpr DocId kFirstDocId = 1;
+  DocId next_doc_id = kFirstDocId;
+  // Open commands the engine's head start has already sent, in order.
+  std::vector<std::pair<DocId, Path>> opens_sent_ahead;
   bool full_screen = false;
   bool properties_open = false;
   bool about_open = false;

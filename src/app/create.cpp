@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/engine_head_start.h"
 #include "app/internal_fault.h"
 #include "app/positions.h"
 #include "app/recent_files.h"
@@ -11,7 +12,14 @@
 #include "updater/update_thread.h"
 
 std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::vector<Path> files) {
-  Result<EngineClient> engine = start_engine_worker(context.repaint);
+  EngineHeadStart* head = context.head_start;
+  if (head != nullptr && !head->taken) {
+    head->taken = true;
+    head->repaint->bind(context.repaint);
+  } else {
+    head = nullptr;
+  }
+  Result<EngineClient> engine = head != nullptr ? std::move(head->engine) : start_engine_worker(context.repaint);
   if (!engine) report_internal_fault("thread pdfium: " + engine.error().to_string());
 
   std::vector<Path> recent = load_recent_files(recent_files_path());
@@ -42,6 +50,7 @@ std::unique_ptr<AppState> AppState::create(const CreationContext& context, std::
     app->status_text = *notice;
     std::fprintf(stderr, "quillora: %s\n", notice->c_str());
   }
+  if (head != nullptr) app->opens_sent_ahead = std::move(head->opened);
 
   for (Path& path : files) app->open_document(std::move(path));
   return app;

@@ -8,6 +8,7 @@
 #include "app/paths.h"
 #include "app/positions.h"
 #include "platform/glyph_set.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -95,7 +96,10 @@ struct Apply {
     if (restored) app.status_text = format_text(kRestored, *restored + 1);
     // What the document opened without matters more than where it opened.
     if (r.notice) app.status_text = *r.notice;
-    app.engine.send_engine_command(cmd::ListAllMarks{r.doc});
+    if (DocumentTab* tab = app.find_tab(r.doc))
+      tab->marks_listing_due = true;
+    else
+      app.engine.send_engine_command(cmd::ListAllMarks{r.doc});
   }
 
   void operator()(reply::NeedPassword& r) {
@@ -115,6 +119,7 @@ struct Apply {
       if (stored != tab->page_textures.end() && stored->second.serial > r.serial) return;
       Texture texture = textures->create_texture(r.width, r.height, r.rgba.data());
       tab->page_textures[r.page] = PageTexture{r.serial, std::move(texture)};
+      startup_step(StartupStep::PageTextureUploaded);
     } else {
       tab->thumbnails[r.page] = textures->create_texture(r.width, r.height, r.rgba.data());
     }
@@ -295,4 +300,12 @@ void copy_text_with_status(AppState& app, UiContext& ui, const std::string& text
   }
   ui.copy_text(text);
   app.status_text = format_text(kCopied, subject);
+}
+
+void send_due_mark_listings(AppState& app) {
+  for (DocumentTab& tab : app.tabs) {
+    if (!tab.marks_listing_due) continue;
+    tab.marks_listing_due = false;
+    app.engine.send_engine_command(cmd::ListAllMarks{tab.doc_id});
+  }
 }

@@ -14,6 +14,8 @@ void drain_engine_replies(AppState& app, UiContext& ui);
 // than kSlowOpen: an engine stuck in a document otherwise shows only a spinner.
 inline constexpr std::chrono::seconds kSlowOpen{5};
 void report_slow_opens(AppState& app, std::chrono::steady_clock::time_point now);
+// The ListAllMarks of documents opened since the last call.
+void send_due_mark_listings(AppState& app);
 // Applies one reply (one handler per kind).
 void apply_engine_reply(AppState& app, UiContext& ui, EngineReply reply);
 

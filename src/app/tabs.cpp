@@ -25,7 +25,10 @@ void AppState::open_document(Path path) {
     }
   }
   const DocId doc = next_doc_id++;
-  engine.send_engine_command(cmd::Open{doc, std::nullopt, path});
+  if (!opens_sent_ahead.empty() && opens_sent_ahead.front().first == doc && opens_sent_ahead.front().second == path)
+    opens_sent_ahead.erase(opens_sent_ahead.begin());
+  else
+    engine.send_engine_command(cmd::Open{doc, std::nullopt, path});
   std::string title = path_title(path);
   // The tab's views draw it from the next frame on; the window title is the
   // window manager's to draw.

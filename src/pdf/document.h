@@ -10,6 +10,7 @@
 
 #include "error.h"
 #include "pdf/pdfium_handles.h"
+#include "pdf/search_text.h"
 #include "platform/durable_file.h"
 
 // The open file the engine reads on demand through its block reader.
@@ -39,6 +40,8 @@ struct OpenDocument {
   DocumentHandle document;
   FormHandle form;
   bool form_refused = false;  // its field tree is unsafe for PDFium's form layer
+  // Text that searches read; it goes with the document on close or reload.
+  SearchTextCache search_text;
 
   FPDF_DOCUMENT handle() const { return document.get(); }
   FPDF_FORMHANDLE form_handle() const { return form.get(); }

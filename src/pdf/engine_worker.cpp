@@ -7,6 +7,7 @@
 #include "pdf/engine_library.h"
 #include "pdf/handlers.h"
 #include "text.h"
+#include "startup_profile.h"
 
 namespace {
 const char* const kDocumentClosed = "document closed";
@@ -203,18 +204,21 @@ void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const 
 }
 
 void run_engine_worker(EngineWorkerStart start) {
+  startup_step(StartupStep::EngineThreadStarted);
   EngineWorker worker{{}, {}, std::move(start.replies), std::move(start.repaint), std::move(start.cancel_print)};
 
   // The prepared file stays open only until it is loaded.
   Result<const PdfiumApi*> library = []() -> Result<const PdfiumApi*> {
     Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
     if (!prepared) return fail(prepared.error());
+    startup_step(StartupStep::LibraryPrepared);
     return load_engine_library(*prepared);
   }();
   if (!library) {
     worker.send_reply(reply::EngineFailed{library.error().to_string()});
     return;  // the receiver, sender and shared handles are released here
   }
+  startup_step(StartupStep::LibraryLoaded);
 
   while (true) {
     std::vector<EngineCommand> batch = collect_command_batch(start.commands);

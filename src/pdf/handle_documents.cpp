@@ -11,6 +11,7 @@
 #include "platform/durable_file.h"
 #include "text.h"
 #include "utf8.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -102,11 +103,13 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
     }
     return;
   }
+  startup_step(StartupStep::DocumentLoaded);
   OpenDocument& open = **loaded;
   FPDF_DOCUMENT document = open.handle();
 
   reply::Opened opened;
   opened.page_sizes = read_page_sizes(document);
+  startup_step(StartupStep::PageSizesRead);
   if (FPDF_BOOKMARK first = pdfium().FPDFBookmark_GetFirstChild(document, nullptr))
     flatten_outline(document, first, 0, opened.outline);
   opened.form_kind = form_kind_of(open);
@@ -121,6 +124,7 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
   worker.documents[command.doc] = std::move(*loaded);  // an earlier entry is closed
   worker.passwords[command.doc] = std::move(command.password);
   worker.send_reply(std::move(opened));
+  startup_step(StartupStep::DocumentOpened);
 }
 
 void handle_close(EngineWorker& worker, cmd::Close command) {

@@ -5,6 +5,7 @@
 
 #include "pdf/engine_text.h"
 #include "pdf/handlers.h"
+#include "pdf/search_text.h"
 
 namespace {
 
@@ -87,19 +88,29 @@ std::optional<PageChar> next_page_char(FPDF_TEXTPAGE text, int& index) {
 }
 
 void handle_search(EngineWorker& worker, cmd::Search command) {
-  const OpenDocument* document = worker.find(command.doc);
+  OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
   reply::SearchResults results{std::move(command.query), {}, command.doc};
   const std::string needle = trim_unicode_space(results.query);
   if (!needle.empty()) {
     const std::vector<std::uint16_t> query = utf8_to_utf16z(needle);
+    const SearchNeedle filter = search_needle(needle, command.match_case);
+    SearchTextCache& cache = document->search_text;
     const unsigned long flags = command.match_case ? FPDF_MATCHCASE : 0;
     const std::uint16_t count = page_count(document->handle());
     for (std::uint16_t index = 0; index < count; ++index) {
+      // Most of a search is loading text pages: a page whose text, read by
+      // an earlier search, cannot hold the query is not loaded again.
+      if (!cache.may_match(index, filter)) continue;
       PageHandle page = load_page(document->handle(), index);
       if (!page) break;  // later pages are not searched
       TextPageHandle text(pdfium().FPDFText_LoadPage(page.get()));
-      if (!text) continue;
+      if (!text) {
+        cache.remember_unreadable(index);
+        continue;
+      }
+      cache.remember(index, text.get());
+      if (!cache.may_match(index, filter)) continue;
       if (!search_page(text.get(), query, flags, index, results.hits)) break;
     }
   }

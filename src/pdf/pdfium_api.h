@@ -181,6 +181,7 @@ inline constexpr int FPDF_FORMFLAG_CHOICE_MULTI_SELECT = 1 << 21;
   X(FPDFText_GetUnicode, unsigned int, (FPDF_TEXTPAGE, int))                                                    \
   X(FPDFText_IsGenerated, int, (FPDF_TEXTPAGE, int))                                                            \
   X(FPDFText_GetLooseCharBox, FPDF_BOOL, (FPDF_TEXTPAGE, int, FS_RECTF*))                                       \
+  X(FPDFText_GetText, int, (FPDF_TEXTPAGE, int, int, unsigned short*))                                          \
   X(FPDFText_GetBoundedText, int, (FPDF_TEXTPAGE, double, double, double, double, unsigned short*, int))        \
   X(FPDFText_CountRects, int, (FPDF_TEXTPAGE, int, int))                                                        \
   X(FPDFText_GetRect, FPDF_BOOL, (FPDF_TEXTPAGE, int, double*, double*, double*, double*))                      \

@@ -8,6 +8,7 @@
 
 #include "pdf/handlers.h"
 #include "text.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -153,10 +154,12 @@ Result<RgbaImage> render_page_rgba(const OpenDocument& document, std::uint16_t p
 void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   const OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
+  if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
   Result<RgbaImage> image = render_page_rgba(*document, command.page, command.width, command.rotation);
   if (!image || image->width == 0) return;  // the view keeps what it shows
   worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
                                     image->height, command.page, command.kind});
+  if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstPageRendered);
 }
 
 void handle_snapshot(EngineWorker& worker, cmd::Snapshot command) {

@@ -1,11 +1,13 @@
 #include "platform/gtk_session.h"
 
 #include "platform/image_clipboard.h"
+#include "startup_profile.h"
 
 namespace {
 
 bool start_gtk() {
   if (gtk_init_check(nullptr, nullptr) != TRUE) return false;
+  startup_step(StartupStep::GtkStarted);
   // The program keeps no list of GTK's own beside its recent files.
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   // GTK's Xlib error handler would end the process on the clipboard's errors.

@@ -24,6 +24,7 @@
 #include "platform/frame_skip.h"
 #include "platform/fonts.h"
 #include "platform/session_bus.h"
+#include "startup_profile.h"
 
 namespace {
 
@@ -202,6 +203,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   // Declared before the session, so the app (which holds the texture maker) goes first.
   FrameSkip skip;
   TexturesThatForce textures(renderer, skip);
+  startup_step(StartupStep::SdlStarted);
   Session session;
   session.renderer = &renderer;
 
@@ -221,6 +223,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
                     .context(fmt::format("creating the {} window", renderer.name())));
   }
   SDL_Window* window = session.window;
+  startup_step(StartupStep::WindowCreated);
 
   const float scale = desktop_scale(std::getenv("GDK_SCALE"), x_resources(window));
   auto pixels = [scale](int points) { return static_cast<int>(std::lround(points * scale)); };
@@ -243,9 +246,11 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange | ImGuiConfigFlags_NavEnableKeyboard;
   build_fonts(scale);
+  startup_step(StartupStep::FontAtlasBuilt);
 
   if (Result<void> started = renderer.init(window); !started) return started;
   session.renderer_started = true;
+  startup_step(StartupStep::GraphicsStarted);
 
   session.link = std::make_shared<RepaintLink>();
   session.link->event_type = SDL_RegisterEvents(1);
@@ -253,9 +258,11 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
 
   SDL_ShowWindow(window);
   session.cursors.load(window);
+  startup_step(StartupStep::WindowShown);
 
   ShellContext context{make_repaint_request(session.link), &textures, scale};
   session.app = create_app(context);
+  startup_step(StartupStep::AppCreated);
 
   bool close_pending = false;
   int frames_left = 2;  // ImGui settles its layout over a frame or two
@@ -350,6 +357,8 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     ImGui::Render();
     // A frame that shows what the window already shows costs no drawing.
     if (skip.needs_present(ImGui::GetDrawData())) renderer.render(ImGui::GetDrawData());
+    startup_step(StartupStep::FirstFrame);
+    if (startup_step_reached(StartupStep::PageTextureUploaded)) startup_step(StartupStep::FirstFrameWithPage);
 
     bool cancelled = false;
     for (const ViewportCommand& command : frame.commands) {

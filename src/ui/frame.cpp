@@ -177,6 +177,7 @@ void update_frame(AppState& app, WindowFrame& frame) {
   ImGui::PopStyleVar(3);
   show_central_panel(app, frame);
   ImGui::End();
+  send_due_mark_listings(app);  // after the first page's render request
 
   // 21. Dialog windows come with their own layers: the note editor after the
   // password dialog's place; the Updates window is last.
