@@ -22,6 +22,7 @@
 #include "app/updates.h"
 #include "app_fixture.h"
 #include "support/app_harness.h"
+#include "support/exec_refusal.h"
 #include "support/https_server.h"
 #include "updater/update_thread.h"
 
@@ -291,20 +292,7 @@ TEST(UpdateUiBlocked, RefusedInstallerIsRememberedForTheNextRun) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execve, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_execveat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-      ::_exit(10);
-    }
+    if (!testing_support::refuse_exec_with_eperm()) ::_exit(10);
     auto link = make_engine_link([] {});  // no worker thread: nothing else runs in the child
     AppState app(std::move(link.first), {}, {});
     HeadlessUi ui;
