@@ -2,7 +2,8 @@
 # The window's cost under Xvfb with Mesa's software OpenGL: presented frames
 # and CPU seconds by thread for 200 Page_Down presses and 200 pointer moves,
 # resident memory before paging, after it and 10 s later, and start-up with
-# and without a session bus; the same for mupdf-gl run the same way.
+# and without a session bus; the same for mupdf-gl run the same way, both
+# fitting the page to the window's width.
 # Usage: bench/window_bench.sh [BUILD_DIR]   (a Release build with QUILLORA_TESTS=ON;
 # QUILLORA_BIN names another build of the program to measure instead)
 set -euo pipefail
@@ -83,7 +84,8 @@ window_of() {
 }
 
 # Runs one program: NAME SEARCH COMMAND..., SEARCH being how xdotool finds its
-# window ("--class quillora"); prints its rows.
+# window ("--class quillora"); prints its rows. $first_keys, when set, are
+# pressed once the window rests, before the paging.
 measure() {
   local name=$1 search=$2; shift 2
   start_xvfb
@@ -99,6 +101,11 @@ measure() {
   settle "$app_pid"
   local rss_before; rss_before=$(rss_mb "$app_pid")
 
+  if [ -n "${first_keys:-}" ]; then
+    xdotool key --window "$window" $first_keys
+    sleep 1
+    settle "$app_pid"
+  fi
   local keys=() i
   for i in $(seq 1 200); do keys+=(Page_Down); done
   local p0 c0 p1 c1
@@ -164,8 +171,10 @@ startup() {
 }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 
+# Both show the page at the window's width: the program's default, and
+# mupdf-gl after W (its own default is a fixed zoom, a page ~740 pixels wide).
 measure quillora "--class quillora" "$program" "$work/text-1000.pdf"
-measure mupdf-gl "--name text-1000" mupdf-gl "$work/text-1000.pdf"
+first_keys=W measure mupdf-gl "--name text-1000" mupdf-gl "$work/text-1000.pdf"
 for what in "200 Page_Down" "200 pointer moves"; do
   printf 'ratio     %-18s presented %.2fx, CPU %.2fx (quillora / mupdf-gl)\n' "$what" \
     "$(echo "${frames[quillora/$what]} / ${frames[mupdf-gl/$what]}" | bc -l)" \

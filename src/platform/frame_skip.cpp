@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include "platform/opaque_images.h"
+
 namespace {
 
 template <class T>
@@ -18,7 +20,8 @@ void put_bytes(std::vector<std::uint8_t>& out, const void* data, std::size_t siz
 }
 
 // Everything the renderer reads from the draw data, in one flat record.
-// False when a command carries a callback, whose effect nobody can compare.
+// False when a command carries a callback whose effect nobody can compare;
+// the opaque-image callbacks depend only on their data.
 bool flatten(const ImDrawData* draw_data, std::vector<std::uint8_t>& out) {
   out.clear();
   put(out, draw_data->DisplayPos);
@@ -29,7 +32,11 @@ bool flatten(const ImDrawData* draw_data, std::vector<std::uint8_t>& out) {
     const ImDrawList* list = draw_data->CmdLists[n];
     put(out, list->CmdBuffer.Size);
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback != nullptr) return false;
+      if (cmd.UserCallback != nullptr) {
+        if (!is_opaque_image_callback(reinterpret_cast<const void*>(cmd.UserCallback))) return false;
+        put(out, cmd.UserCallback);
+        put(out, cmd.UserCallbackData);
+      }
       put(out, cmd.ClipRect);
       put(out, cmd.TextureId);
       put(out, cmd.VtxOffset);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "platform/opaque_images.h"
 #include "platform/renderer.h"
 
 namespace {
@@ -99,5 +100,30 @@ class OpenGLRenderer final : public Renderer {
 };
 
 }  // namespace
+
+// ImGui's OpenGL back end calls these between its draws, with its state set.
+void opaque_image_begin(const ImDrawList*, const ImDrawCmd* command) {
+  glDisable(GL_BLEND);
+  if (command->UserCallbackData != nullptr) {
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command->UserCallbackData)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+}
+
+void opaque_image_end(const ImDrawList*, const ImDrawCmd* command) {
+  glEnable(GL_BLEND);
+  if (command->UserCallbackData != nullptr) {
+    // The same texture may be drawn stretched later (while a zoom's new image is on its way).
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command->UserCallbackData)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+}
+
+bool is_opaque_image_callback(const void* callback) {
+  return callback == reinterpret_cast<const void*>(&opaque_image_begin) ||
+         callback == reinterpret_cast<const void*>(&opaque_image_end);
+}
 
 std::unique_ptr<Renderer> make_opengl_renderer() { return std::make_unique<OpenGLRenderer>(); }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/opaque_images.h"
 #include "platform/renderer.h"
 #include "platform/renderer_vulkan_parts.h"
 #include "shaders/imgui_frag.h"
@@ -42,6 +43,7 @@ struct Core {
   VkRenderPass render_pass = VK_NULL_HANDLE;
   VkPipelineLayout pipeline_layout = VK_NULL_HANDLE;
   VkPipeline pipeline = VK_NULL_HANDLE;
+  VkPipeline opaque_pipeline = VK_NULL_HANDLE;  // no blending, for opaque page images
   TextureStore textures;
   bool textures_ready = false;
   std::array<Frame, frames_in_flight> frames;
@@ -181,6 +183,10 @@ Result<void> make_pipeline(Core& core) {
   blending.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
   blending.attachmentCount = 1;
   blending.pAttachments = &blend;
+  VkPipelineColorBlendAttachmentState no_blend = blend;
+  no_blend.blendEnable = VK_FALSE;
+  VkPipelineColorBlendStateCreateInfo opaque = blending;
+  opaque.pAttachments = &no_blend;
   VkPipelineDepthStencilStateCreateInfo depth{};
   depth.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
 
@@ -205,13 +211,19 @@ Result<void> make_pipeline(Core& core) {
   info.layout = core.pipeline_layout;
   info.renderPass = core.render_pass;
   info.subpass = 0;
-  VkResult r = vkCreateGraphicsPipelines(dev, VK_NULL_HANDLE, 1, &info, nullptr, &core.pipeline);
+  VkGraphicsPipelineCreateInfo infos[2] = {info, info};
+  infos[1].pColorBlendState = &opaque;
+  VkPipeline made[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+  VkResult r = vkCreateGraphicsPipelines(dev, VK_NULL_HANDLE, 2, infos, nullptr, made);
   vkDestroyShaderModule(dev, *vert, nullptr);
   vkDestroyShaderModule(dev, *frag, nullptr);
   if (r != VK_SUCCESS) {
-    core.pipeline = VK_NULL_HANDLE;
+    for (VkPipeline pipeline : made)
+      if (pipeline) vkDestroyPipeline(dev, pipeline, nullptr);
     return fail(call_error("vkCreateGraphicsPipelines", r));
   }
+  core.pipeline = made[0];
+  core.opaque_pipeline = made[1];
   return {};
 }
 
@@ -274,9 +286,11 @@ void tear_down(Core& core) {
     if (core.textures_ready) core.textures.destroy();
     core.textures_ready = false;
     if (core.pipeline) vkDestroyPipeline(dev, core.pipeline, nullptr);
+    if (core.opaque_pipeline) vkDestroyPipeline(dev, core.opaque_pipeline, nullptr);
     if (core.pipeline_layout) vkDestroyPipelineLayout(dev, core.pipeline_layout, nullptr);
     if (core.render_pass) vkDestroyRenderPass(dev, core.render_pass, nullptr);
     core.pipeline = VK_NULL_HANDLE;
+    core.opaque_pipeline = VK_NULL_HANDLE;
     core.pipeline_layout = VK_NULL_HANDLE;
     core.render_pass = VK_NULL_HANDLE;
   }
@@ -585,6 +599,11 @@ class VulkanRenderer final : public Renderer {
           if (command.UserCallback == ImDrawCallback_ResetRenderState) {
             set_state();
             bound = VK_NULL_HANDLE;
+          } else if (command.UserCallback == &opaque_image_begin) {
+            // Push constants and the bound set stay: both pipelines share one layout.
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, core.opaque_pipeline);
+          } else if (command.UserCallback == &opaque_image_end) {
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, core.pipeline);
           } else {
             command.UserCallback(list, &command);
           }

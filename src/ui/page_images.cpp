@@ -1,11 +1,15 @@
 #include "ui/page_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/opaque_images.h"
 
 static_assert(std::is_same_v<ImTextureID, TextureId>, "textures are handed to Dear ImGui as they are");
 
@@ -15,12 +19,36 @@ constexpr ImU32 kPlaceholderColour = IM_COL32(106, 115, 125, 255);
 constexpr const char* kPlaceholder = "\xE2\x80\xA6";  // …
 }  // namespace
 
+std::optional<std::array<ImVec2, 2>> own_size_rect(const Texture& texture, ImVec2 min, ImVec2 max,
+                                                    float pixels_per_point) {
+  const float width = (max.x - min.x) * pixels_per_point;
+  const float height = (max.y - min.y) * pixels_per_point;
+  if (!(std::fabs(width - static_cast<float>(texture.width())) <= 1.0f) ||
+      !(std::fabs(height - static_cast<float>(texture.height())) <= 1.0f))
+    return std::nullopt;
+  const ImVec2 at(std::round(min.x * pixels_per_point) / pixels_per_point,
+                  std::round(min.y * pixels_per_point) / pixels_per_point);
+  return std::array<ImVec2, 2>{at, ImVec2(at.x + static_cast<float>(texture.width()) / pixels_per_point,
+                                          at.y + static_cast<float>(texture.height()) / pixels_per_point)};
+}
+
 void draw_page_image(ImDrawList* draw, const DocumentTab& tab, std::uint16_t page, ImVec2 min, ImVec2 max) {
   const auto found = tab.page_textures.find(page);
   if (found != tab.page_textures.end() && found->second.texture) {
-    draw->AddImage(found->second.texture.id(), min, max, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE);
+    // The image covers its white sheet and is opaque: nothing under it is
+    // blended. One rendered for this size is put on whole pixels, texel for
+    // pixel (sharper than sampling it half a pixel off, and cheaper).
+    const Texture& texture = found->second.texture;
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+    const std::optional<std::array<ImVec2, 2>> exact = own_size_rect(texture, min, max, scale);
+    TextureId nearest = exact ? texture.id() : nullptr;
+    draw->AddCallback(opaque_image_begin, nearest);
+    draw->AddImage(texture.id(), exact ? (*exact)[0] : min, exact ? (*exact)[1] : max, ImVec2(0, 0), ImVec2(1, 1),
+                   IM_COL32_WHITE);
+    draw->AddCallback(opaque_image_end, nearest);
     return;
   }
+  draw->AddRectFilled(min, max, IM_COL32_WHITE);
   ImFont* font = ImGui::GetFont();
   const ImVec2 size = font->CalcTextSizeA(kPlaceholderSize, std::numeric_limits<float>::max(), 0.0f, kPlaceholder);
   const ImVec2 at((min.x + max.x - size.x) * 0.5f, (min.y + max.y - size.y) * 0.5f);

@@ -3,8 +3,10 @@
 // stretched into its rectangle until the current one arrives, each page is
 // asked for once per render generation, and images far from the drawn pages
 // are released.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include <imgui.h>
 
@@ -13,8 +15,14 @@
 // Pages kept on each side of the drawn ones.
 inline constexpr int kKeptPageMargin = 6;
 
-// The page's texture over its rectangle, else the "…" placeholder.
+// The page's sheet: its texture over its rectangle, else white with the "…" placeholder.
 void draw_page_image(ImDrawList* draw, const DocumentTab& tab, std::uint16_t page, ImVec2 min, ImVec2 max);
+
+// Where a texture rendered for that rectangle (within a pixel of its size)
+// lies texel for pixel: its size, from the rectangle's corner put on a whole
+// pixel. None for a texture of another size (an older zoom's, stretched).
+std::optional<std::array<ImVec2, 2>> own_size_rect(const Texture& texture, ImVec2 min, ImVec2 max,
+                                                    float pixels_per_point);
 
 // Asks the worker for the page at the displayed size once per page and generation.
 void request_page_render(DocumentTab& tab, EngineClient& engine, std::uint16_t page, ImVec2 min, ImVec2 max,

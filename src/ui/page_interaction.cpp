@@ -316,7 +316,6 @@ std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uin
 
   // 1-4: shadow, sheet, image, render request.
   draw->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x + 2, max.y + 2), kShadow);
-  draw->AddRectFilled(min, max, IM_COL32_WHITE);
   draw_page_image(draw, tab, page, min, max);
   request_page_render(tab, frame.engine, page, min, max, frame.pixels_per_point);
 

@@ -11,6 +11,7 @@
 
 #include "platform/fonts.h"
 #include "platform/frame_skip.h"
+#include "platform/opaque_images.h"
 #include "platform/session_bus.h"
 
 namespace {
@@ -109,6 +110,19 @@ TEST_F(FrameSkipTest, ForcedPresentsAndNewTextures) {
   EXPECT_TRUE(skip_.needs_present(frame(with_callback)));
   EXPECT_TRUE(skip_.needs_present(frame(body)));
   EXPECT_FALSE(skip_.needs_present(frame(body)));
+
+  // The opaque-image callbacks depend on their data alone: compared like the rest.
+  const auto opaque = [](void* nearest) {
+    return [=](ImDrawList* draw) {
+      draw->AddCallback(opaque_image_begin, nearest);
+      draw->AddImage(texture_id(5), ImVec2(0, 0), ImVec2(50, 50));
+      draw->AddCallback(opaque_image_end, nearest);
+    };
+  };
+  EXPECT_TRUE(skip_.needs_present(frame(opaque(nullptr))));
+  EXPECT_FALSE(skip_.needs_present(frame(opaque(nullptr))));
+  EXPECT_TRUE(skip_.needs_present(frame(opaque(texture_id(5)))));
+  EXPECT_FALSE(skip_.needs_present(frame(opaque(texture_id(5)))));
 }
 
 TEST(SessionBus, PresentWithAnAddressOrTheUserSocket) {

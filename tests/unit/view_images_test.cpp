@@ -37,6 +37,35 @@ TEST(RenderWidth, RoundsHalvesAwayAndSaturates) {
   for (const Case& c : cases) EXPECT_EQ(render_width_pixels(c.ppp, c.width), c.pixels) << c.ppp << " x " << c.width;
 }
 
+TEST(OwnSizeRect, AnImageOfItsOwnSizeLiesOnWholePixels) {
+  struct Case {
+    std::uint32_t width, height;
+    ImVec2 min, max;
+    float ppp;
+    std::optional<std::array<float, 4>> drawn;  // x0, y0, x1, y1 in points
+  };
+  const std::vector<Case> cases = {
+      // A fit-width page half a pixel off: put on the pixel, texel for pixel.
+      {1134, 1468, {16, 90.67f}, {1150, 1558.2f}, 1.0f, std::array<float, 4>{16, 91, 1150, 1559}},
+      {1134, 1468, {16, -1390.86f}, {1150, 76.67f}, 1.0f, std::array<float, 4>{16, -1391, 1150, 77}},
+      // At two pixels a point the corner goes to the nearest half point.
+      {400, 500, {10.3f, 20.2f}, {210.3f, 270.2f}, 2.0f, std::array<float, 4>{10.5f, 20, 210.5f, 270}},
+      // An older zoom's image is stretched over the rectangle instead.
+      {800, 1000, {0, 0}, {600, 750}, 1.0f, std::nullopt},
+      {600, 752, {0, 0}, {600, 750}, 1.0f, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Texture texture(reinterpret_cast<ImTextureID>(std::uintptr_t{1}), c.width, c.height, [](ImTextureID) {});
+    const auto rect = own_size_rect(texture, c.min, c.max, c.ppp);
+    ASSERT_EQ(rect.has_value(), c.drawn.has_value()) << c.width << "x" << c.height;
+    if (!rect) continue;
+    EXPECT_FLOAT_EQ((*rect)[0].x, (*c.drawn)[0]);
+    EXPECT_FLOAT_EQ((*rect)[0].y, (*c.drawn)[1]);
+    EXPECT_FLOAT_EQ((*rect)[1].x, (*c.drawn)[2]);
+    EXPECT_FLOAT_EQ((*rect)[1].y, (*c.drawn)[3]);
+  }
+}
+
 class ImagesTest : public ViewFixture {};
 
 TEST_F(ImagesTest, EachPageIsRequestedOncePerGeneration) {
