@@ -39,8 +39,9 @@ PasswordChoice show_password_dialog(const Path& path, std::string& password, boo
     ImGui::TextUnformatted(kRetry.str().c_str());
     ImGui::PopStyleColor();
   }
-  // The field keeps the keyboard while the prompt is up.
-  ImGui::SetKeyboardFocusHere();
+  // The field keeps the keyboard while the prompt is up; it takes it back
+  // only when nothing else is held, so a button being clicked keeps its press.
+  if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(240);
   const bool entered = ImGui::InputText("##password", &password,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
