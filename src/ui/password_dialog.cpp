@@ -51,7 +51,7 @@ PasswordChoice show_password_dialog(const Path& path, std::string& password, boo
 }
 
 void show_password_window(AppState& app) {
-  if (!app.password_prompt) return;
+  if (!password_prompt_waiting(app)) return;
   PasswordChoice choice = PasswordChoice::None;
   if (begin_dialog_window(kTitle.str(), nullptr, true)) {
     PasswordPrompt& prompt = *app.password_prompt;

@@ -89,6 +89,13 @@ TEST_F(DialogsTest, PasswordCancelClosesTheWaitingTab) {
   ASSERT_EQ(app_->tabs.size(), 1u);
   EXPECT_EQ(app_->tabs[0].title, "other.pdf");
   EXPECT_FALSE(drawn("password/field"));
+
+  // A prompt whose tab the user closed goes with it.
+  app_->open_document(dir_.file("locked.pdf"));
+  ASSERT_TRUE(frames_until([&] { return app_->password_prompt.has_value(); }));
+  app_->close_tab(1);
+  EXPECT_FALSE(drawn("password/field"));
+  EXPECT_FALSE(app_->password_prompt);
 }
 
 TEST_F(DialogsTest, PasswordOpenSendsEvenAnEmptyOneAndEnterOpensWithTheTypedOne) {
