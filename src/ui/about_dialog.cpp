@@ -1,9 +1,9 @@
 #include "ui/about_dialog.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <chrono>
-
-#include <imgui.h>
 
 #include "app/about.h"
 #include "pdf/engine_image.h"
@@ -55,7 +55,8 @@ void website_link() {
 
 void show_about_header(const std::optional<Texture>& logo) {
   if (logo && logo->width() > 0 && logo->height() > 0) {
-    const float scale = std::min(kLogoBox / static_cast<float>(logo->width()), kLogoBox / static_cast<float>(logo->height()));
+    const float scale =
+        std::min(kLogoBox / static_cast<float>(logo->width()), kLogoBox / static_cast<float>(logo->height()));
     const ImVec2 size(static_cast<float>(logo->width()) * scale, static_cast<float>(logo->height()) * scale);
     centre_next(size.x);
     ImGui::Image(static_cast<ImTextureID>(logo->id()), size);
@@ -80,7 +81,8 @@ void show_about_details(const std::string& installation_text) {
 }
 
 void show_copyright_line() {
-  const auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+  const auto today =
+      std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
   centred_text(fmt::format("© {} {}", static_cast<int>(today.year()), kMaker), kLabelGrey);
 }
 
@@ -109,7 +111,8 @@ void show_about_window(AppState& app, UiContext& ui) {
   load_about_logo(app, ui);
   bool open = true;
   // Whether this copy is installed can change while the program runs.
-  if (begin_dialog_window(kTitle.str(), &open, true)) show_about_dialog(app.about_logo, about_version_text(is_installed_copy()));
+  if (begin_dialog_window(kTitle.str(), &open, true))
+    show_about_dialog(app.about_logo, about_version_text(is_installed_copy()));
   ImGui::End();
   if (!open) app.about_open = false;
 }

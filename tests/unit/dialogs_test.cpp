@@ -246,8 +246,9 @@ TEST_F(DialogsTest, AFailedSaveOnExitKeepsTheWindowAndTheMarks) {
   std::filesystem::create_directories(a + "/inside");
   app_->pending_close = PendingClose{PendingClose::Kind::Exit, 0};
   ASSERT_TRUE(press("unsaved/Save"));
-  const bool closing = frames_until_closing(
-      [&] { return std::none_of(app_->tabs.begin(), app_->tabs.end(), [](const DocumentTab& t) { return t.saving; }); });
+  const bool closing = frames_until_closing([&] {
+    return std::none_of(app_->tabs.begin(), app_->tabs.end(), [](const DocumentTab& t) { return t.saving; });
+  });
   EXPECT_FALSE(closing);
   EXPECT_FALSE(app_->exit_confirmed);
   EXPECT_FALSE(app_->exit_after_saves);
