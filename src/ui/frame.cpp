@@ -17,15 +17,19 @@
 #include "app/positions.h"
 #include "app/replies.h"
 #include "app/updates.h"
+#include "ui/about_dialog.h"
 #include "ui/frame_context.h"
 #include "ui/menu_bar.h"
 #include "ui/note_editor.h"
 #include "ui/panels.h"
+#include "ui/password_dialog.h"
 #include "ui/print_progress.h"
+#include "ui/properties_dialog.h"
 #include "ui/shortcuts.h"
 #include "ui/status_bar.h"
 #include "ui/tab_bar.h"
 #include "ui/toolbar.h"
+#include "ui/unsaved_marks_dialog.h"
 #include "ui/update_banner.h"
 #include "ui/updates_dialog.h"
 
@@ -179,9 +183,13 @@ void update_frame(AppState& app, WindowFrame& frame) {
   ImGui::End();
   send_due_mark_listings(app);  // after the first page's render request
 
-  // 21. Dialog windows come with their own layers: the note editor after the
-  // password dialog's place; the Updates window is last.
+  // 21. Dialog windows, each while it is asked for; the later ones lie on
+  // top. Each answer is carried out in this frame.
+  show_password_window(app);
   show_note_editor_window(app);
+  show_unsaved_marks_window(app, ui);
+  show_properties_window(app);
+  show_about_window(app, ui);
   if (show_updates_window(app, ui)) frame.animate = true;
 
   // 22. Dispatch, in the order collected.
