@@ -2,6 +2,8 @@
 // 5,000-page document in each layout, scrolled to the middle. The engine's
 // side of the channel answers every RenderPage at once with a small image,
 // so the figures are the user-interface thread's own.
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -81,7 +83,7 @@ struct Engine {
       if (auto* r = std::get_if<cmd::RenderPage>(&*command)) {
         ++renders;
         far.replies.send(reply::Rendered{std::vector<std::uint8_t>(16 * 16 * 4, 255), r->doc, r->serial, 16, 16,
-                                         r->page, r->kind});
+                                         r->page, r->kind, r->rotation});
       }
     }
     return renders;
@@ -158,6 +160,61 @@ const char* layout_name(PageLayout layout) {
   return "?";
 }
 
+double thread_cpu_micros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The side panel's thumbnails of a 1,000-page document scrolled from the
+// first row to the last, three rows a frame: the CPU time of each frame on
+// this thread, and the most thumbnails held at once.
+bool side_panel_row(AppState& app, Engine& engine, CountingTextures& textures) {
+  constexpr std::size_t kPanelPages = 1000;
+  constexpr int kRowsPerFrame = 3;
+  app.tabs.emplace_back("/bench/1000.pdf", "1000.pdf", 2);
+  app.active_tab = app.tabs.size() - 1;
+  DocumentTab& tab = app.tabs.back();
+  tab.load_state = LoadState::ready();
+  tab.page_sizes.assign(kPanelPages, PageSize{612, 792});
+  app.side_panel = static_cast<std::uint8_t>(SidePanelTab::Pages);
+  ImGui::GetIO().MouseWheel = 0;
+  for (int i = 0; i < 50; ++i) run_frames(app, engine, textures, 1, false);
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string(window->Name).starts_with("SidePanel/thumbnails")) list = window;
+  if (list == nullptr) {
+    std::printf("side panel: no thumbnail list drawn\n");
+    return false;
+  }
+  const float row = list->ContentSize.y / static_cast<float>(kPanelPages);
+  std::vector<double> micros;
+  std::size_t most_thumbnails = 0;
+  long renders = 0;
+  for (float y = 0; y <= list->ScrollMax.y + row; y += kRowsPerFrame * row) {
+    list->Scroll.y = y;
+    WindowFrame input;
+    input.textures = &textures;
+    const double start = thread_cpu_micros();
+    ImGui::NewFrame();
+    update_frame(app, input);
+    ImGui::Render();
+    micros.push_back(thread_cpu_micros() - start);
+    renders += engine.answer();
+    most_thumbnails = std::max(most_thumbnails, tab.thumbnails.size());
+  }
+  double sum = 0;
+  for (double m : micros) sum += m;
+  const double worst = *std::max_element(micros.begin(), micros.end());
+  std::printf("side panel, %zu pages, %zu frames scrolling %d rows a frame: CPU per frame max %.1f us, mean %.1f us; "
+              "%.2f RenderPage/frame; at most %zu thumbnails held\n",
+              kPanelPages, micros.size(), kRowsPerFrame, worst, sum / static_cast<double>(micros.size()),
+              static_cast<double>(renders) / static_cast<double>(micros.size()), most_thumbnails);
+  const bool met = worst < 16000;
+  std::printf("target (no side-panel frame over 16 ms of CPU): %s\n", met ? "met" : "NOT met");
+  return met;
+}
+
 }  // namespace
 
 int main() {
@@ -179,6 +236,7 @@ int main() {
   app.next_doc_id = 2;
   DocumentTab& tab = app.tabs[0];
   tab.load_state = LoadState::ready();
+  app.side_panel = kSidePanelClosed;  // the layouts' rows time the document view alone
   tab.page_sizes.resize(kPages);
   for (std::size_t i = 0; i < kPages; ++i)
     tab.page_sizes[i] = i % 7 == 3 ? PageSize{842, 595} : PageSize{612, 792};  // a landscape page now and then
@@ -208,6 +266,7 @@ int main() {
   }
   std::printf("targets (p99 < 2 ms, no RenderPage once settled, textures within drawn pages + margins): %s\n",
               ok ? "met" : "NOT met");
+  ok = side_panel_row(app, engine, textures) && ok;
   ImGui::DestroyContext();
   return 0;
 }

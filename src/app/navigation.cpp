@@ -46,6 +46,9 @@ void rotate_view(DocumentTab& tab, bool clockwise) {
   tab.rotation = static_cast<std::uint16_t>((tab.rotation + (clockwise ? 90 : 270)) % 360);
   tab.render_generation += 1;
   tab.thumbnails.clear();  // each texture goes back to its renderer
+  // Asked for again at the new rotation, even when a thumbnail of the old
+  // one is still on its way.
+  std::erase_if(tab.requested_renders, [](const RenderKey& key) { return key.kind == RenderKind::Thumbnail; });
   tab.selection.reset();
   request_scroll(tab, tab.current_page);
 }

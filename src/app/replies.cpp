@@ -120,7 +120,7 @@ struct Apply {
       Texture texture = textures->create_texture(r.width, r.height, r.rgba.data());
       tab->page_textures[r.page] = PageTexture{r.serial, std::move(texture)};
       startup_step(StartupStep::PageTextureUploaded);
-    } else {
+    } else if (r.rotation == tab->rotation) {
       tab->thumbnails[r.page] = textures->create_texture(r.width, r.height, r.rgba.data());
     }
   }

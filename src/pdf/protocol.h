@@ -240,6 +240,9 @@ struct Rendered {
   std::uint32_t height = 0;
   std::uint16_t page = 0;
   RenderKind kind = RenderKind::Page;
+  // The rotation it was rendered at: a thumbnail asked for before the view
+  // turned must not take the place of the one asked for after.
+  std::uint16_t rotation = 0;
 };
 struct SearchResults {
   std::string query;

@@ -158,7 +158,7 @@ void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   Result<RgbaImage> image = render_page_rgba(*document, command.page, command.width, command.rotation);
   if (!image || image->width == 0) return;  // the view keeps what it shows
   worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
-                                    image->height, command.page, command.kind});
+                                    image->height, command.page, command.kind, command.rotation});
   if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstPageRendered);
 }
 

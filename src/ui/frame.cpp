@@ -26,6 +26,7 @@
 #include "ui/print_progress.h"
 #include "ui/properties_dialog.h"
 #include "ui/shortcuts.h"
+#include "ui/side_panel.h"
 #include "ui/status_bar.h"
 #include "ui/tab_bar.h"
 #include "ui/toolbar.h"
@@ -114,6 +115,9 @@ bool show_strips(AppState& app, UiContext& ui) {
   end_panel();
   const bool printing = print_progress_row(app, bottom_actions);
   app.pending_actions.insert(app.pending_actions.end(), bottom_actions.begin(), bottom_actions.end());
+
+  // 19. The side panel along the left edge of what remains, for a ready document.
+  show_side_panel_strip(app);
   return animate || printing;  // the banner's spinner and the progress row animate
 }
 
@@ -164,7 +168,7 @@ void update_frame(AppState& app, WindowFrame& frame) {
   // 10. Pinch, else Ctrl+wheel.
   apply_zoom_gesture(app, frame.pinch.value_or(frame.zoom_delta), document_ready);
 
-  // 12-18. The strips around the document; full screen hides them.
+  // 12-19. The strips around the document; full screen hides them.
   if (!app.full_screen && show_strips(app, ui)) frame.animate = true;
 
   // 20. The central panel fills what the panels left.

@@ -220,7 +220,11 @@ TEST(BarsWindow, ViewFacingFromTheMenuChangesTheLayout) {
   const std::string pdf = testpdf::write(files.file("menu.pdf"), testpdf::numbered_pages(4));
   ProgramWindow program({pdf});
   ASSERT_TRUE(program.ready()) << program.error();
-  const RgbaPixels& before = program.first();
+  // The thumbnails would count as pages: the side panel is closed first.
+  ASSERT_TRUE(xtest::close_side_panel(program.display(), program.window()));
+  const std::optional<RgbaPixels> closed = program.screenshot();
+  ASSERT_TRUE(closed);
+  const RgbaPixels& before = *closed;
   ASSERT_EQ(white_runs(before, 400), 1);
   program.click_at(kViewMenuX, kMenuRow);
   // The drop-down's texts are drawn over the document where Facing stands.

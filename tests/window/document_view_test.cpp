@@ -97,6 +97,12 @@ class ViewWindow {
     const std::string window = xtest::wait_for_window(x_.display());
     if (window.empty()) return;
     window_ = window;
+    // The view alone, without the side panel beside it.
+    if (!xtest::close_side_panel(x_.display(), window_)) {
+      problem_ = "the side panel did not close";
+      window_.clear();
+      return;
+    }
     // Ready once the first page's image is drawn: input before the document
     // has its pages would scroll nothing.
     xtest::Screen screen = wait_for([](const RgbaPixels& shot) { return shows_page(shot, 0); });

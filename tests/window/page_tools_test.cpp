@@ -127,6 +127,11 @@ class ToolsWindow {
     program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
     window_ = xtest::wait_for_window(x_.display());
     if (window_.empty()) return;
+    // The pages alone, without the side panel beside them.
+    if (!xtest::close_side_panel(x_.display(), window_)) {
+      window_.clear();
+      return;
+    }
     xtest::Screen screen = wait_for([](const RgbaPixels& shot) {
       return find_page(shot) ? "" : std::string("no page drawn yet");
     });

@@ -250,4 +250,28 @@ std::string start_page(const RgbaPixels& shot) {
   return lines >= 2 ? "" : std::to_string(lines) + " lines of text";
 }
 
+bool close_side_panel(const std::string& display, const std::string& window) {
+  constexpr std::uint8_t kPanel[3] = {217, 221, 226};
+  // Whether the left edge at mid-height shows something other than the
+  // central panel's fill while that fill shows further right on the row.
+  auto panel_at_left = [&](const RgbaPixels& shot) {
+    auto fill = [&](int x) {
+      const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(shot.height / 2) * shot.width + x) * 4];
+      return std::abs(p[0] - kPanel[0]) + std::abs(p[1] - kPanel[1]) + std::abs(p[2] - kPanel[2]) <= 6;
+    };
+    if (shot.width < 400 || fill(5)) return false;
+    for (int x = 150; x < 400; ++x)
+      if (fill(x)) return true;
+    return false;
+  };
+  const Screen open = wait_for_screen(display, window, [&](const RgbaPixels& shot) {
+    return panel_at_left(shot) ? std::string() : std::string("no side panel yet");
+  });
+  if (!open) return false;
+  run_tool({"xdotool", "key", "--window", window, "F4"}, display, std::chrono::seconds(20));
+  return static_cast<bool>(wait_for_screen(display, window, [&](const RgbaPixels& shot) {
+    return panel_at_left(shot) ? std::string("the side panel is still open") : std::string();
+  }));
+}
+
 }  // namespace xtest

@@ -103,4 +103,10 @@ inline constexpr int kBarsBelow = 60;
 // least two lines of text on it (the name and the hint); else what is missing.
 std::string start_page(const RgbaPixels& shot);
 
+// The side panel is open at the left of a ready document. Tests of the
+// document view alone close it with its key (F4) once it shows, and wait
+// until the central panel's fill reaches the left edge; false when it never
+// showed or never closed.
+bool close_side_panel(const std::string& display, const std::string& window);
+
 }  // namespace xtest
