@@ -142,7 +142,7 @@ void show_status_bar(std::vector<DocumentTab>& tabs, std::uint64_t active_tab, c
   }
   const std::size_t count = tab->page_count();
   const bool not_first = tab->current_page != 0;
-  const bool not_last = tab->current_page + 1 < count;
+  const bool not_last = static_cast<std::size_t>(tab->current_page) + 1 < count;
   grey(page_size_text(*tab));
   separator();
   icon_button(actions, IconId::FirstPage, kFirst.get(), not_first, A::FirstPage);

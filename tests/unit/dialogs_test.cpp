@@ -176,8 +176,9 @@ TEST_F(DialogsTest, DontSaveAndCancelAnswers) {
     finish_unsaved_marks(*app_, ui, c.choice);
     EXPECT_FALSE(app_->pending_close);
     EXPECT_EQ(app_->tabs.size(), c.tabs_left) << static_cast<int>(c.kind);
-    if (c.kind == PendingClose::Kind::CloseTab)
+    if (c.kind == PendingClose::Kind::CloseTab) {
       for (const DocumentTab& tab : app_->tabs) EXPECT_FALSE(tab.dirty);
+    }
     EXPECT_EQ(app_->exit_confirmed, c.exits);
     EXPECT_EQ(ui.requests.size(), c.exits ? 1u : 0u);
     EXPECT_TRUE(std::none_of(app_->tabs.begin(), app_->tabs.end(), [](const DocumentTab& t) { return t.saving; }));

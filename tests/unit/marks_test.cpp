@@ -254,7 +254,9 @@ TEST(Marks, ReadingOrderUsesTheTotalOrderOfFloats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.mark.rects.size() << " " << (c.a.mark.rects.empty() ? 0 : c.a.mark.rects[0].top));
     EXPECT_EQ(compare_mark_reading_order(c.a, c.b), c.a_first);
-    if (c.a_first) EXPECT_FALSE(compare_mark_reading_order(c.b, c.a));
+    if (c.a_first) {
+      EXPECT_FALSE(compare_mark_reading_order(c.b, c.a));
+    }
   }
 }
 
