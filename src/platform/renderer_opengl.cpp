@@ -101,24 +101,27 @@ class OpenGLRenderer final : public Renderer {
 
 }  // namespace
 
+namespace {
+
+void set_filter(const ImDrawCmd* command, GLint filter) {
+  if (command->UserCallbackData == nullptr) return;
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command->UserCallbackData)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+}  // namespace
+
 // ImGui's OpenGL back end calls these between its draws, with its state set.
 void opaque_image_begin(const ImDrawList*, const ImDrawCmd* command) {
   glDisable(GL_BLEND);
-  if (command->UserCallbackData != nullptr) {
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command->UserCallbackData)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  }
+  set_filter(command, GL_NEAREST);
 }
 
+// The same texture may be drawn stretched later (while a zoom's new image is on its way).
 void opaque_image_end(const ImDrawList*, const ImDrawCmd* command) {
   glEnable(GL_BLEND);
-  if (command->UserCallbackData != nullptr) {
-    // The same texture may be drawn stretched later (while a zoom's new image is on its way).
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(command->UserCallbackData)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  }
+  set_filter(command, GL_LINEAR);
 }
 
 bool is_opaque_image_callback(const void* callback) {
