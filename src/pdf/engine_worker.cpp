@@ -6,6 +6,7 @@
 #include "pdf/engine_image.h"
 #include "pdf/engine_library.h"
 #include "pdf/handlers.h"
+#include "platform/memory.h"
 #include "text.h"
 #include "startup_profile.h"
 
@@ -210,6 +211,8 @@ void run_engine_worker(EngineWorkerStart start) {
   // The prepared file stays open only until it is loaded.
   Result<const PdfiumApi*> library = []() -> Result<const PdfiumApi*> {
     Result<PreparedLibrary> prepared = prepare_engine_library(engine_image());
+    // The image was read to compare (or write) it; the loaded copy is what runs.
+    release_file_backed_pages(engine_image().data(), engine_image().size());
     if (!prepared) return fail(prepared.error());
     startup_step(StartupStep::LibraryPrepared);
     return load_engine_library(*prepared);
