@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "ui/icons.h"
+#include "ui/item_rects.h"
 
 namespace {
 
@@ -239,9 +240,10 @@ std::optional<std::uint64_t> show_choice_options(const FormChoice& choice) {
     ImGui::PushID(static_cast<int>(i));
     // The label is drawn as it is: "##" in an option is text, not an identity.
     const ImVec2 at = ImGui::GetCursorScreenPos();
+    const char* shown = label.empty() ? kEmptyLabel : label.c_str();
     if (ImGui::Selectable("##row", choice.selected == i)) chosen = i;
-    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text),
-                                        label.empty() ? kEmptyLabel : label.c_str());
+    note_item(fmt::format("option {} {}", i, shown));
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), shown);
     ImGui::PopID();
   }
   return chosen;

@@ -1,10 +1,12 @@
 #include "ui/page_interaction.h"
 
+#include <fmt/format.h>
 #include <imgui_internal.h>
 
 #include "app/selection.h"
 #include "app/snapshot.h"
 #include "ui/form_overlay.h"
+#include "ui/item_rects.h"
 #include "ui/page_context_menu.h"
 #include "ui/page_images.h"
 
@@ -56,6 +58,7 @@ Pointer interaction_area(std::uint16_t page, ImVec2 min, ImVec2 max, Tool tool) 
   Pointer pointer;
   pointer.position = ImGui::GetIO().MousePos;
   if (area.GetWidth() <= 0 || area.GetHeight() <= 0 || !ImGui::ItemAdd(area, id)) return pointer;
+  note_item(fmt::format("page {}", page));
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(
       area, id, &hovered, &held,
