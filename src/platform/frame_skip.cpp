@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace {
 
@@ -56,4 +57,10 @@ bool FrameSkip::needs_present(const ImDrawData* draw_data) {
   // A frame with a callback is drawn every time: compare nothing with it.
   forced_ = !comparable;
   return true;
+}
+
+bool window_appeared() {
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->Active && window->Appearing) return true;
+  return false;
 }

@@ -200,14 +200,19 @@ FieldEditorReport show_field_editor(const std::string& area, ImVec2 min, ImVec2 
 ChoicePopupReport show_choice_popup(const std::string& area, ImVec2 min, ImVec2 max, const FormChoice& choice) {
   ChoicePopupReport report;
   const ImGuiStyle& style = ImGui::GetStyle();
+  // The document view draws its pages without padding or spacing; the list
+  // has the toolkit's own.
+  const ImGuiStyle defaults;
   ImGui::SetNextWindowPos(ImVec2(min.x, max.y));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, style.Colors[ImGuiCol_PopupBg]);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, style.PopupBorderSize);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, style.PopupRounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, defaults.WindowPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, defaults.ItemSpacing);
   ImGui::Begin(area.c_str(), nullptr, kAreaFlags);
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
   report.chosen = show_choice_list(max.x - min.x, choice);
+  ImGui::PopStyleVar(4);
+  ImGui::PopStyleColor();
   const ImRect list = ImGui::GetCurrentWindow()->Rect();
   report.clicked_elsewhere = primary_clicked() && !list.Contains(ImGui::GetIO().MousePos);
   ImGui::End();
@@ -221,7 +226,9 @@ std::optional<std::uint64_t> show_choice_list(float field_width, const FormChoic
     widest = std::max(widest, ImGui::CalcTextSize(option.empty() ? kEmptyLabel : option.c_str()).x);
   const float rows_height = choice.options.size() * ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
   const bool scrolls = rows_height > kListMaxHeight;
-  const float width = std::max(std::max(field_width, kListMinWidth), widest + (scrolls ? style.ScrollbarSize : 0));
+  // The list's frame, padding included, is as wide as the field, and at least 140.
+  const float inner = std::max(field_width, kListMinWidth) - 2 * style.WindowPadding.x;
+  const float width = std::max(inner, widest + (scrolls ? style.ScrollbarSize : 0));
   if (choice.options.empty()) {
     ImGui::Dummy(ImVec2(width, 0));
     return std::nullopt;
