@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "platform/opaque_images.h"
 
@@ -63,4 +64,10 @@ bool FrameSkip::needs_present(const ImDrawData* draw_data) {
   // A frame with a callback is drawn every time: compare nothing with it.
   forced_ = !comparable;
   return true;
+}
+
+bool window_appeared() {
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (window->Active && window->Appearing) return true;
+  return false;
 }

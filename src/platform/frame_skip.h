@@ -12,6 +12,12 @@
 
 struct ImDrawData;
 
+// True when a toolkit window appeared in the frame just built. Such a window
+// is measured in its first frame and drawn only in the next; without that
+// next frame it stays unseen, and the pointer passes through it, until some
+// other input comes.
+bool window_appeared();
+
 class FrameSkip {
  public:
   // True when the frame differs from the last presented one, or a present was

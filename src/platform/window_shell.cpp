@@ -19,7 +19,6 @@
 #include <backends/imgui_impl_sdl.h>
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "platform/embedded_assets.h"
 #include "platform/frame_skip.h"
@@ -114,16 +113,6 @@ class Session {
   Cursors cursors;
   std::unique_ptr<WindowApp> app;
 };
-
-// A window that appeared in this frame hidden, to measure itself (a menu or
-// list opened by a click, a window sized by its contents), is first drawn in
-// the next frame: without one the click seems to do nothing until the pointer
-// moves again.
-bool window_waits_to_show() {
-  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (window->Active && window->Appearing && window->Hidden) return true;
-  return false;
-}
 
 // ImGui lays out in points; SDL reports pixels.
 void apply_scale(float scale) {
@@ -362,9 +351,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     apply_scale(scale);
     ImGui::NewFrame();
     session.app->update(frame);
-    // Texts of this frame brought characters the atlas lacks, or a window
-    // measured itself hidden: the next frame shows them.
-    if (fonts_outdated() || window_waits_to_show()) frames_left = std::max(frames_left, 1);
+    // Texts of this frame brought characters the atlas lacks: the next frame
+    // has them. A window that appeared is drawn from the next frame on.
+    if (fonts_outdated() || window_appeared()) frames_left = std::max(frames_left, 1);
     const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
     ImGui::Render();
     // A frame that shows what the window already shows costs no drawing.

@@ -1,9 +1,12 @@
 #include "ui/page_interaction.h"
 
+#include <fmt/format.h>
 #include <imgui_internal.h>
 
 #include "app/selection.h"
 #include "app/snapshot.h"
+#include "ui/form_overlay.h"
+#include "ui/item_rects.h"
 #include "ui/page_context_menu.h"
 #include "ui/page_images.h"
 
@@ -55,6 +58,7 @@ Pointer interaction_area(std::uint16_t page, ImVec2 min, ImVec2 max, Tool tool) 
   Pointer pointer;
   pointer.position = ImGui::GetIO().MousePos;
   if (area.GetWidth() <= 0 || area.GetHeight() <= 0 || !ImGui::ItemAdd(area, id)) return pointer;
+  note_item(fmt::format("page {}", page));
   bool hovered = false, held = false;
   const bool pressed = ImGui::ButtonBehavior(
       area, id, &hovered, &held,
@@ -212,11 +216,12 @@ void snapshot_tool(ImDrawList* draw, DocumentTab& tab, PageFrame& frame, std::ui
   if (tab.snapshot.state != SnapshotState::None && tab.snapshot.page == page) paint_snapshot_area(draw, tab.snapshot, box);
 }
 
-std::optional<PageAction> form_fields(DocumentTab& tab, PageFrame& frame, std::uint16_t page, const PageGeometry&,
-                                      const Pointer&) {
+// Every page's fields are asked for, whatever the tool and rotation; the
+// overlay and editing need an upright page whose fields have arrived.
+std::optional<PageAction> form_fields(DocumentTab& tab, PageFrame& frame, std::uint16_t page,
+                                      const PageGeometry& geometry, const Pointer& pointer) {
   request_once(tab.fields_requested, page, frame.engine, cmd::ListFormFields{page, tab.doc_id});
-  // The overlay, hovering, clicking and the in-place editor go here.
-  return std::nullopt;
+  return show_form_overlay(tab, frame, page, geometry, FieldPointer{pointer.position, pointer.primary_click});
 }
 
 // Notes react to hovering and clicks with any tool; the note tool places a new one.

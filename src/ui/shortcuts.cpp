@@ -6,6 +6,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/form_overlay.h"
+
 namespace {
 
 enum Modifiers : unsigned { kNone = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
@@ -141,6 +143,10 @@ void read_frame_keys(AppState& app, WindowFrame& frame, bool typing) {
 void read_frame_keys(AppState& app, WindowFrame& frame) {
   // Before the toolkit's new frame this holds what the last frame's text
   // fields asked for: true while one of them had the keyboard focus.
+  // A form field's editor asks for the focus in the frame that opens it and
+  // has it only from the next: keys typed in between are typing already.
   const ImGuiContext* context = ImGui::GetCurrentContext();
-  read_frame_keys(app, frame, context != nullptr && context->WantTextInputNextFrame > 0);
+  const DocumentTab* active = app.active();
+  const bool field_editor_open = active != nullptr && editing_text_field(*active);
+  read_frame_keys(app, frame, field_editor_open || (context != nullptr && context->WantTextInputNextFrame > 0));
 }

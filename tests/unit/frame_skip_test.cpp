@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "platform/fonts.h"
 #include "platform/frame_skip.h"
@@ -148,4 +149,25 @@ TEST(SessionBus, PresentWithAnAddressOrTheUserSocket) {
   EXPECT_TRUE(session_bus_present(nullptr, dir.c_str()));
   close(fd);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(FrameSkipTest, AWindowThatAppearsAsksForTheFrameThatDrawsIt) {
+  const auto with_list = [](bool open) {
+    return [open](ImDrawList*) {
+      if (!open) return;
+      ImGui::Begin("##list", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+      ImGui::TextUnformatted("an option");
+      ImGui::End();
+    };
+  };
+  frame(with_list(false));
+  EXPECT_TRUE(window_appeared());  // the view itself, in its first frame
+  frame(with_list(false));
+  EXPECT_FALSE(window_appeared());
+  frame(with_list(true));
+  EXPECT_TRUE(window_appeared());
+  EXPECT_TRUE(ImGui::FindWindowByName("##list")->Hidden);  // measured, not drawn yet
+  frame(with_list(true));
+  EXPECT_FALSE(window_appeared());
+  EXPECT_FALSE(ImGui::FindWindowByName("##list")->Hidden);
 }
