@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include <backends/imgui_impl_sdl.h>
 #include <fmt/format.h>
@@ -49,11 +51,15 @@ RepaintRequest make_repaint_request(std::shared_ptr<RepaintLink> link) {
   };
 }
 
-const char* x_resources(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  return XResourceManagerString(info.info.x11.display);
+// The desktop's X resources (Xft.dpi among them), read on a connection of
+// our own before the window exists: the font atlas needs the scale they give.
+std::string desktop_x_resources() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  const char* text = XResourceManagerString(display);
+  std::string copy = text != nullptr ? text : "";
+  XCloseDisplay(display);
+  return copy;
 }
 
 std::optional<unsigned long> x11_window_id(SDL_Window* window) {
@@ -213,6 +219,23 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     return fail(fmt::format("no display (SDL video driver \"{}\")", driver != nullptr ? driver : ""));
   }
 
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the program keeps no toolkit files
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange | ImGuiConfigFlags_NavEnableKeyboard;
+  const std::string resources = std::strcmp(driver, "x11") == 0 ? desktop_x_resources() : std::string();
+  const float scale = desktop_scale(std::getenv("GDK_SCALE"), resources.empty() ? nullptr : resources.c_str());
+  // The atlas takes about as long as SDL takes to make the window, and needs
+  // neither the window nor SDL: it is built meanwhile, on a thread of its own
+  // that has ended (joined here, or on any way out) before the toolkit is
+  // used again.
+  std::jthread atlas([scale] {
+    build_fonts(scale);
+    startup_step(StartupStep::FontAtlasBuilt);
+  });
+
   const Uint32 flags = renderer.window_flags() | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     options.width, options.height, flags);
@@ -225,7 +248,6 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   SDL_Window* window = session.window;
   startup_step(StartupStep::WindowCreated);
 
-  const float scale = desktop_scale(std::getenv("GDK_SCALE"), x_resources(window));
   auto pixels = [scale](int points) { return static_cast<int>(std::lround(points * scale)); };
   SDL_SetWindowSize(window, pixels(options.width), pixels(options.height));
   SDL_SetWindowMinimumSize(window, pixels(options.min_width), pixels(options.min_height));
@@ -239,14 +261,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     }
   }
 
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // the program keeps no toolkit files
-  io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange | ImGuiConfigFlags_NavEnableKeyboard;
-  build_fonts(scale);
-  startup_step(StartupStep::FontAtlasBuilt);
+  atlas.join();
 
   if (Result<void> started = renderer.init(window); !started) return started;
   session.renderer_started = true;
