@@ -367,8 +367,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     ImGui::NewFrame();
     session.app->update(frame);
     // Texts of this frame brought characters the atlas lacks: the next frame
-    // has them. A window that appeared is drawn from the next frame on.
-    if (fonts_outdated() || window_appeared()) frames_left = std::max(frames_left, 1);
+    // has them. A window that appeared is drawn from the next frame on, and
+    // so is what the frame's own actions changed after it was drawn.
+    if (fonts_outdated() || window_appeared() || frame.again) frames_left = std::max(frames_left, 1);
     const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
     ImGui::Render();
     // A frame that shows what the window already shows costs no drawing.

@@ -76,6 +76,7 @@ struct WindowFrame {
   std::optional<std::string> clipboard_text;  // copied to the system clipboard after the frame
   std::optional<PointerShape> cursor;          // overrides ImGui's own cursor request
   bool animate = false;                       // draw another frame soon (a spinner is showing)
+  bool again = false;  // build the next frame at once: this one changed what the next one draws
 
   template <class Command>
   void send(Command command) {

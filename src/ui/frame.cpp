@@ -200,6 +200,10 @@ void update_frame(AppState& app, WindowFrame& frame) {
   std::vector<UiAction> actions = std::move(app.pending_actions);
   app.pending_actions.clear();
   for (const UiAction& action : actions) dispatch_action(app, ui, action);
+  // The actions ran after the panels and windows were drawn: what they
+  // changed (a window they open, a page they go to) shows in the next frame,
+  // which must come without waiting for more input.
+  if (!actions.empty()) frame.again = true;
 
   // 23. The title, sent only when it changed.
   std::string title = window_title_for(app);

@@ -301,3 +301,21 @@ TEST_F(BarsTest, FullScreenHidesEveryBar) {
   for (const char* name : {"menu/File", "find", "page", "tab 0", "zoom box"}) EXPECT_FALSE(item_rect(name)) << name;
   EXPECT_FALSE(item_rect(icon("##toolbar", IconId::Open)));
 }
+
+// A menu item acts after the windows of its frame were drawn: the frame asks
+// for the next one, which shows what it opened, without waiting for input.
+TEST_F(BarsTest, AFrameWhoseActionsRanAsksForTheNext) {
+  open_ready(pdf("m.pdf"));
+  EXPECT_FALSE(frame().again);
+  ASSERT_TRUE(click("menu/Help"));
+  const std::optional<ItemRect> about = item_rect("menu/About Quillora");
+  ASSERT_TRUE(about);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = about->centre();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  EXPECT_TRUE(frame().again);
+  EXPECT_TRUE(app_->about_open);
+  EXPECT_FALSE(frame().again);
+}
