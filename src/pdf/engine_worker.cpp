@@ -1,5 +1,6 @@
 #include "pdf/engine_worker.h"
 
+#include <deque>
 #include <exception>
 #include <new>
 
@@ -204,6 +205,56 @@ void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const 
   }
 }
 
+namespace {
+
+bool is_thumbnail(const EngineCommand& command) {
+  const auto* render = std::get_if<cmd::RenderPage>(&command);
+  return render != nullptr && render->kind == RenderKind::Thumbnail;
+}
+
+// Every command already waiting, without blocking; `closed` tells that the
+// channel is empty and every sender gone.
+std::vector<EngineCommand> take_waiting_commands(Receiver<EngineCommand>& commands, bool& closed) {
+  std::vector<EngineCommand> batch;
+  while (true) {
+    TryRecv<EngineCommand> next = commands.try_recv();
+    if (!next.value) {
+      closed = next.disconnected;
+      return batch;
+    }
+    batch.push_back(std::move(*next.value));
+  }
+}
+
+}  // namespace
+
+void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& commands, bool until_idle) {
+  std::deque<EngineCommand> thumbnails;
+  while (true) {
+    bool closed = false;
+    std::vector<EngineCommand> batch = thumbnails.empty() && !until_idle
+                                           ? collect_command_batch(commands)
+                                           : take_waiting_commands(commands, closed);
+    if (batch.empty() && (closed || (thumbnails.empty() && !until_idle))) return;  // the client is gone
+    const RenderSerials serials = latest_render_serials(batch);
+    for (EngineCommand& command : batch) {
+      if (is_thumbnail(command)) {
+        thumbnails.push_back(std::move(command));
+      } else {
+        dispatch_engine_command(worker, std::move(command), serials);
+      }
+    }
+    if (thumbnails.empty()) {
+      if (until_idle) return;
+      continue;
+    }
+    // One thumbnail, then whatever arrived meanwhile.
+    EngineCommand next = std::move(thumbnails.front());
+    thumbnails.pop_front();
+    dispatch_engine_command(worker, std::move(next), RenderSerials{});
+  }
+}
+
 void run_engine_worker(EngineWorkerStart start) {
   startup_step(StartupStep::EngineThreadStarted);
   EngineWorker worker{{}, {}, std::move(start.replies), std::move(start.repaint), std::move(start.cancel_print)};
@@ -223,12 +274,7 @@ void run_engine_worker(EngineWorkerStart start) {
   }
   startup_step(StartupStep::LibraryLoaded);
 
-  while (true) {
-    std::vector<EngineCommand> batch = collect_command_batch(start.commands);
-    if (batch.empty()) break;
-    RenderSerials serials = latest_render_serials(batch);
-    for (EngineCommand& command : batch) dispatch_engine_command(worker, std::move(command), serials);
-  }
+  serve_engine_commands(worker, start.commands, false);
 
   // Shutdown: every document is closed before the engine is given back.
   worker.documents.clear();

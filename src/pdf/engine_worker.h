@@ -46,6 +46,13 @@ struct RenderRequestKeyHash {
 using RenderSerials = std::unordered_map<RenderRequestKey, std::uint64_t, RenderRequestKeyHash>;
 RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch);
 
+// The worker's loop: runs commands in the order they come, batch by batch,
+// until the channel closes (or, with `until_idle`, until none is waiting).
+// Thumbnails, the side panel's small images, wait for everything else: one
+// runs only when no other command is waiting, so the page the user looks at
+// is never behind more than one of them.
+void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& commands, bool until_idle);
+
 // The reply a command sends when its handler throws, given the error text:
 // none for Close and RenderPage, an error for the kinds whose reply carries
 // one, an empty answer for the rest. Made before the command is handed over.

@@ -105,9 +105,7 @@ InlineWorker::~InlineWorker() {
 
 void InlineWorker::run_batch(std::vector<EngineCommand> commands) {
   for (EngineCommand& command : commands) commands_.send(std::move(command));
-  std::vector<EngineCommand> batch = collect_command_batch(inbox_);
-  RenderSerials serials = latest_render_serials(batch);
-  for (EngineCommand& command : batch) dispatch_engine_command(*worker, std::move(command), serials);
+  serve_engine_commands(*worker, inbox_, true);
 }
 
 std::vector<EngineReply> InlineWorker::take_replies() {

@@ -52,6 +52,35 @@ TEST(EngineWorkerLoop, BatchTakesEverythingWaitingInOrder) {
   EXPECT_TRUE(collect_command_batch(rx).empty()) << "a closed channel ends the loop";
 }
 
+TEST(EngineWorkerLoop, ThumbnailsWaitForTheRestOfTheirBatch) {
+  InlineWorker engine;
+  const std::string path = testpdf::write(engine.dir.file("a.pdf"), testpdf::numbered_pages(3));
+  std::vector<EngineCommand> open;
+  open.push_back(cmd::Open{1, std::nullopt, path});
+  engine.run_batch(std::move(open));
+  ASSERT_EQ(engine.take_replies().size(), 1u);
+
+  // As one frame sends them: the side panel's thumbnails before the page.
+  std::vector<EngineCommand> batch;
+  batch.push_back(cmd::RenderPage{RenderKind::Thumbnail, 0, 0, 100, 1, 0});
+  batch.push_back(cmd::RenderPage{RenderKind::Thumbnail, 1, 0, 100, 1, 0});
+  batch.push_back(cmd::RenderPage{RenderKind::Page, 0, 0, 300, 1, 1});
+  batch.push_back(cmd::PageText{0, 1});
+  engine.run_batch(std::move(batch));
+  const std::vector<EngineReply> replies = engine.take_replies();
+  ASSERT_EQ(replies.size(), 4u);
+  const auto* page = std::get_if<reply::Rendered>(&replies[0]);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->kind, RenderKind::Page);
+  EXPECT_TRUE(std::holds_alternative<reply::PageText>(replies[1]));
+  for (std::size_t i = 2; i < 4; ++i) {
+    const auto* thumbnail = std::get_if<reply::Rendered>(&replies[i]);
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->kind, RenderKind::Thumbnail);
+    EXPECT_EQ(thumbnail->page, i - 2) << "thumbnails keep their own order";
+  }
+}
+
 TEST(EngineWorkerLoop, UnknownDocumentAnswersOnlySaveSetFormFieldAndPrint) {
   Worker worker;
   worker.client.cancel_print->store(true);
