@@ -8,6 +8,7 @@
 
 #include "ui/icons.h"
 #include "ui/item_rects.h"
+#include "ui/string_field.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ constexpr ImGuiWindowFlags kAreaFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindo
                                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_AlwaysAutoResize;
 
-// Lets the field grow the string it edits.
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 bool key_pressed(ImGuiKey key) {
   const int index = ImGui::GetKeyIndex(key);

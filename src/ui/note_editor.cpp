@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text.h"
+#include "ui/string_field.h"
 #include "utf8.h"
 
 namespace {
@@ -20,15 +21,6 @@ constexpr Text kCancel{"Cancel", "Batal"};
 constexpr ImU32 kHeaderGrey = IM_COL32(106, 115, 125, 255);
 constexpr ImU32 kHintGrey = IM_COL32(140, 146, 153, 255);
 
-// Lets the field grow the string it edits.
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 }  // namespace
 

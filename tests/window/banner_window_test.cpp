@@ -48,10 +48,8 @@ TEST(UpdateBannerWindow, ANewerVersionShowsTheBanner) {
   server.put("apps/quillora/linux/changelog.json", R"([{"versi":"2.0","en":["Faster search"],"id":["Pencarian lebih cepat"]}])");
   xtest::XServer x;
   TempDir dir;
-  const std::map<std::string, std::optional<std::string>> env = {
-      {"DISPLAY", x.display()},          {"WAYLAND_DISPLAY", std::nullopt},  {"APPDATA", dir.file("settings")},
-      {"LOCALAPPDATA", dir.file("local")}, {"QUILLORA_NO_UPDATE", "1"},    {"LANG", "C.UTF-8"},
-      {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},           {"TMPDIR", dir.path()}};
+  xtest::ProgramEnv env = xtest::program_env(dir, x.display(), std::nullopt);
+  env["TMPDIR"] = dir.path();
   xtest::Child probe({BANNER_PROBE, server.host(), server.ca_file()}, env, dir.file("out"), dir.file("err"));
   // SDL names the window's class after the program.
   const std::string window = xtest::wait_for_window(x.display(), "banner_probe");

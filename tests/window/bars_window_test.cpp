@@ -98,13 +98,8 @@ std::string start_page_drawn(const RgbaPixels& shot) {
 class ProgramWindow {
  public:
   explicit ProgramWindow(const std::vector<std::string>& files) {
-    std::map<std::string, std::optional<std::string>> env = {
-        {"DISPLAY", x_.display()},         {"WAYLAND_DISPLAY", std::nullopt},
-        {"APPDATA", dir_.file("settings")}, {"LOCALAPPDATA", dir_.file("local")},
-        {"QUILLORA_NO_UPDATE", "1"},       {"LANG", "C.UTF-8"},
-        {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},
-        {"QUILLORA_RENDERER", "opengl"},   {"GDK_SCALE", std::nullopt},
-        {"HOME", dir_.file("home")}};
+    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
+    env["HOME"] = dir_.file("home");
     std::vector<std::string> argv{QUILLORA_EXECUTABLE};
     argv.insert(argv.end(), files.begin(), files.end());
     program_.emplace(argv, env, dir_.file("out"), dir_.file("err"));

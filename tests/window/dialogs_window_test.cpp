@@ -60,12 +60,7 @@ TEST(DialogsWindow, WrongPasswordAsksAgainAndTheRightOneOpens) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   xtest::XServer x;
-  const std::map<std::string, std::optional<std::string>> env = {
-      {"DISPLAY", x.display()},          {"WAYLAND_DISPLAY", std::nullopt},
-      {"APPDATA", dir.file("settings")}, {"LOCALAPPDATA", dir.file("local")},
-      {"QUILLORA_NO_UPDATE", "1"},       {"LANG", "C.UTF-8"},
-      {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},
-      {"QUILLORA_RENDERER", "opengl"},   {"GDK_SCALE", std::nullopt}};
+  const xtest::ProgramEnv env = xtest::program_env(dir, x.display());
   xtest::Child program({QUILLORA_EXECUTABLE, locked}, env, dir.file("out"), dir.file("err"));
   const std::string window = xtest::wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));

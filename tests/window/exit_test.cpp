@@ -23,12 +23,8 @@ using testing_support::TempDir;
 
 namespace {
 
-std::map<std::string, std::optional<std::string>> program_env(const TempDir& dir, const std::string& display) {
-  return {{"DISPLAY", display},           {"WAYLAND_DISPLAY", std::nullopt},
-          {"APPDATA", dir.file("settings")}, {"LOCALAPPDATA", dir.file("local")},
-          {"QUILLORA_NO_UPDATE", "1"},     {"LANG", "C.UTF-8"},
-          {"LANGUAGE", std::nullopt},      {"LC_ALL", std::nullopt},
-          {"QUILLORA_RENDERER", "opengl"}};
+xtest::ProgramEnv program_env(const TempDir& dir, const std::string& display) {
+  return xtest::program_env(dir, display);
 }
 
 std::string content_stream(const std::string& content) {

@@ -85,10 +85,7 @@ std::optional<StartPage> start_page_with(const char* renderer, const std::vector
   std::string list = "[";
   for (const std::string& path : recent) list += (list.size() > 1 ? ",\"" : "\"") + path + "\"";
   write_file(dir.file("settings") + "/Quillora/terakhir.json", list + "]");
-  const std::map<std::string, std::optional<std::string>> env = {
-      {"DISPLAY", x.display()},       {"WAYLAND_DISPLAY", std::nullopt}, {"APPDATA", dir.file("settings")},
-      {"LOCALAPPDATA", dir.file("local")}, {"QUILLORA_NO_UPDATE", "1"}, {"LANG", "C.UTF-8"},
-      {"LANGUAGE", std::nullopt},     {"LC_ALL", std::nullopt},          {"QUILLORA_RENDERER", renderer}};
+  const xtest::ProgramEnv env = xtest::program_env(dir, x.display(), renderer);
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   const std::string window = xtest::wait_for_window(x.display());
   if (window.empty()) {

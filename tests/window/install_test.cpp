@@ -20,13 +20,6 @@ using testing_support::TempDir;
 
 namespace {
 
-std::map<std::string, std::optional<std::string>> quiet_env(const TempDir& dir, std::optional<std::string> display) {
-  return {{"DISPLAY", std::move(display)},   {"WAYLAND_DISPLAY", std::nullopt},
-          {"APPDATA", dir.file("settings")}, {"LOCALAPPDATA", dir.file("local")},
-          {"QUILLORA_NO_UPDATE", "1"},       {"LANG", "C.UTF-8"},
-          {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},
-          {"QUILLORA_RENDERER", "opengl"}};
-}
 
 bool executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
@@ -98,7 +91,7 @@ TEST(InstalledCopy, InstallRunUninstall) {
   // executable's folder holds the uninstall script.
   {
     xtest::XServer x;
-    xtest::Child quillora({prefix + "/bin/quillora"}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+    xtest::Child quillora({prefix + "/bin/quillora"}, xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
     const std::string window = xtest::wait_for_window(x.display());
     ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
     xtest::Screen screen = xtest::wait_for_screen(x.display(), window, start_page);

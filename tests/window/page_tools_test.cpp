@@ -117,13 +117,8 @@ class ToolsWindow {
   }
 
   void start() {
-    std::map<std::string, std::optional<std::string>> env = {
-        {"DISPLAY", x_.display()},          {"WAYLAND_DISPLAY", std::nullopt},
-        {"APPDATA", dir_.file("settings")}, {"LOCALAPPDATA", dir_.file("local")},
-        {"QUILLORA_NO_UPDATE", "1"},        {"LANG", "C.UTF-8"},
-        {"LANGUAGE", std::nullopt},         {"LC_ALL", std::nullopt},
-        {"QUILLORA_RENDERER", "opengl"},    {"GDK_SCALE", std::nullopt},
-        {"USERNAME", "Tester"}};
+    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
+    env["USERNAME"] = "Tester";
     program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
     window_ = xtest::wait_for_window(x_.display());
     if (window_.empty()) return;

@@ -27,10 +27,7 @@ TEST(Window, HostileUserFilesAreNamedAndTheUnreadableOneIsLeftAlone) {
   std::filesystem::create_symlink(dir.file("fifo"), folder + "/terakhir.json");
   write_file(folder + "/posisi.json", R"({"/a.pdf":{"page":3,"zo)");
 
-  const std::map<std::string, std::optional<std::string>> env = {
-      {"DISPLAY", x.display()},        {"WAYLAND_DISPLAY", std::nullopt}, {"APPDATA", dir.file("settings")},
-      {"LOCALAPPDATA", dir.file("local")}, {"QUILLORA_NO_UPDATE", "1"},   {"LANG", "C.UTF-8"},
-      {"LANGUAGE", std::nullopt},      {"LC_ALL", std::nullopt},          {"QUILLORA_RENDERER", "opengl"}};
+  const xtest::ProgramEnv env = xtest::program_env(dir, x.display());
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   const std::string window = xtest::wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));

@@ -27,11 +27,7 @@ constexpr const char* kNoDriver = "/nonexistent/quillora-no-vulkan-driver.json";
 using Env = std::map<std::string, std::optional<std::string>>;
 
 Env program_env(const TempDir& dir, const std::string& display, std::optional<std::string> renderer) {
-  return {{"DISPLAY", display},                 {"WAYLAND_DISPLAY", std::nullopt},
-          {"APPDATA", dir.file("settings")},    {"LOCALAPPDATA", dir.file("local")},
-          {"QUILLORA_NO_UPDATE", "1"},          {"LANG", "C.UTF-8"},
-          {"LANGUAGE", std::nullopt},           {"LC_ALL", std::nullopt},
-          {"GDK_SCALE", std::nullopt},          {"QUILLORA_RENDERER", std::move(renderer)}};
+  return xtest::program_env(dir, display, std::move(renderer));
 }
 
 // Pages with a wide black bar and large text, so a drawn page image is easy

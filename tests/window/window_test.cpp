@@ -19,13 +19,6 @@ using testing_support::write_file;
 namespace {
 
 // The environment of one run: private folders, no updater, English locale.
-std::map<std::string, std::optional<std::string>> quiet_env(const TempDir& dir, std::optional<std::string> display) {
-  return {{"DISPLAY", std::move(display)},      {"WAYLAND_DISPLAY", std::nullopt},
-          {"APPDATA", dir.file("settings")},    {"LOCALAPPDATA", dir.file("local")},
-          {"QUILLORA_NO_UPDATE", "1"},          {"LANG", "C.UTF-8"},
-          {"LANGUAGE", std::nullopt},           {"LC_ALL", std::nullopt},
-          {"QUILLORA_RENDERER", "opengl"}};
-}
 
 using xtest::wait_for_title;
 using xtest::wait_for_window;
@@ -64,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowRenderers, ::testing::Values("opengl", "v
 TEST_P(WindowRenderers, StartPageIsDrawnAndTheProgramEndsWithZero) {
   xtest::XServer x;
   TempDir dir;
-  auto env = quiet_env(dir, x.display());
+  auto env = xtest::program_env(dir, x.display());
   env["QUILLORA_RENDERER"] = GetParam();
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
@@ -88,7 +81,7 @@ TEST(Window, ADocumentOnTheCommandLineNamesTheWindow) {
   TempDir dir;
   const std::string pdf = testpdf::write(dir.file("Laporan.pdf"), testpdf::numbered_pages(2));
   xtest::Child quillora({QUILLORA_EXECUTABLE, dir.file("missing.pdf"), dir.path(), pdf},
-                        quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+                        xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   EXPECT_EQ(wait_for_title(x.display(), window, "Laporan.pdf — Quillora"), "Laporan.pdf — Quillora");
@@ -106,7 +99,7 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
     mkdir(dir.file("settings").c_str(), 0755);
     mkdir((dir.file("settings") + "/Quillora").c_str(), 0755);
     write_file(dir.file("settings") + "/Quillora/settings.json", std::string(R"({"language": ")") + language + "\"}");
-    xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+    xtest::Child quillora({QUILLORA_EXECUTABLE}, xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
     const std::string window = wait_for_window(x.display());
     ASSERT_FALSE(window.empty()) << language << ": " << read_file(dir.file("err"));
     xtest::Screen screen = wait_for_start_page(x.display(), window);
@@ -133,7 +126,7 @@ TEST(Window, LanguageFromSettingsChangesTheStartPage) {
 
 TEST(Window, WithoutADisplayEveryRendererFailsAndTheReportIsLogged) {
   TempDir dir;
-  auto env = quiet_env(dir, std::nullopt);
+  auto env = xtest::program_env(dir, std::nullopt);
   env["QUILLORA_RENDERER"] = std::nullopt;  // both renderers
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
@@ -150,7 +143,7 @@ TEST(Window, WithoutADisplayEveryRendererFailsAndTheReportIsLogged) {
 TEST(Window, OffscreenDriverIsNoWindowAndOneRendererWritesNoRetryLine) {
   TempDir dir;
   // A display that does not answer, and SDL's driver that draws nowhere.
-  auto env = quiet_env(dir, ":999");
+  auto env = xtest::program_env(dir, ":999");
   env["SDL_VIDEODRIVER"] = "offscreen";
   xtest::Child quillora({QUILLORA_EXECUTABLE}, env, dir.file("out"), dir.file("err"));
   EXPECT_EQ(quillora.wait(xtest::kPatience), 0);
@@ -179,7 +172,7 @@ TEST(Window, SnapshotImageIsServedAsPngOnTheClipboard) {
   for (const auto& [width, height] : {std::pair{37u, 21u}, std::pair{2600u, 1800u}}) {  // the second needs INCR
     TempDir dir;
     xtest::Child probe({CLIPBOARD_PROBE, std::to_string(width), std::to_string(height)},
-                       quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+                       xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
     // The line comes once the probe owns the clipboard.
     EXPECT_EQ(wait_for_line(dir.file("out")), "Area copied as an image (" + std::to_string(width) + " × " +
                                                   std::to_string(height) + " px) — paste it anywhere.\n");
@@ -201,7 +194,7 @@ TEST(Window, AFileDroppedOnTheWindowOpensATab) {
   xtest::XServer x;
   TempDir dir;
   const std::string pdf = testpdf::write(dir.file("dropped.pdf"), testpdf::numbered_pages(1));
-  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   xtest::Screen screen = wait_for_start_page(x.display(), window);  // the window runs its loop
@@ -214,7 +207,7 @@ TEST(Window, AFileDroppedOnTheWindowOpensATab) {
 TEST(Window, AnIdleWindowUsesNoProcessorTime) {
   xtest::XServer x;
   TempDir dir;
-  xtest::Child quillora({QUILLORA_EXECUTABLE}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  xtest::Child quillora({QUILLORA_EXECUTABLE}, xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
   const std::string window = wait_for_window(x.display());
   ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
   xtest::Screen screen = wait_for_start_page(x.display(), window);
@@ -245,7 +238,7 @@ TEST(Window, PageTextReplyReachesTheTextClipboard) {
   xtest::XServer x;
   TempDir dir;
   const std::string text = "Halaman satu — “teks”";
-  xtest::Child probe({CLIPBOARD_PROBE, "text", text}, quiet_env(dir, x.display()), dir.file("out"), dir.file("err"));
+  xtest::Child probe({CLIPBOARD_PROBE, "text", text}, xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
   EXPECT_EQ(wait_for_line(dir.file("out")), "Text of page 1 copied to the clipboard.\n");
   std::string pasted;
   xtest::poll_until([&] {  // the copy happens after the frame
@@ -279,7 +272,7 @@ TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
   const std::string docs = dir.file("docs");
   mkdir(docs.c_str(), 0755);
   for (const char* name : {"a.pdf", "B.PDF", "notes.txt"}) write_file(docs + "/" + name, "%PDF-1.4");
-  auto env = quiet_env(dir, x.display());
+  auto env = xtest::program_env(dir, x.display());
   env["HOME"] = dir.path();  // GTK keeps its own recent-files list under it
   env["XDG_DATA_HOME"] = dir.file("data");
   env["XDG_CONFIG_HOME"] = dir.file("config");
@@ -335,7 +328,7 @@ TEST(Window, FileDialogsFilterPdfsSelectSeveralAndProposeTheName) {
 TEST(Window, WithoutASessionBusNothingStartsOne) {
   xtest::XServer x;
   TempDir dir;
-  auto env = quiet_env(dir, x.display());
+  auto env = xtest::program_env(dir, x.display());
   env["HOME"] = dir.path();
   env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
   env["XDG_RUNTIME_DIR"] = std::nullopt;

@@ -274,4 +274,12 @@ bool close_side_panel(const std::string& display, const std::string& window) {
   }));
 }
 
+ProgramEnv program_env(const testing_support::TempDir& dir, std::optional<std::string> display, std::optional<std::string> renderer) {
+  return {{"DISPLAY", std::move(display)},   {"WAYLAND_DISPLAY", std::nullopt},
+          {"APPDATA", dir.file("settings")}, {"LOCALAPPDATA", dir.file("local")},
+          {"QUILLORA_NO_UPDATE", "1"},       {"LANG", "C.UTF-8"},
+          {"LANGUAGE", std::nullopt},        {"LC_ALL", std::nullopt},
+          {"GDK_SCALE", std::nullopt},       {"QUILLORA_RENDERER", std::move(renderer)}};
+}
+
 }  // namespace xtest

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/window_shell.h"
+#include "support/harness.h"
 
 namespace xtest {
 
@@ -108,5 +109,12 @@ std::string start_page(const RgbaPixels& shot);
 // until the central panel's fill reaches the left edge; false when it never
 // showed or never closed.
 bool close_side_panel(const std::string& display, const std::string& window);
+
+using ProgramEnv = std::map<std::string, std::optional<std::string>>;
+// What a program under test starts with: the test's display (none: no
+// display at all), its per-user folders inside `dir`, English, no update
+// check, no desktop scale, and the renderer (none: the program's own choice).
+ProgramEnv program_env(const testing_support::TempDir& dir, std::optional<std::string> display,
+                       std::optional<std::string> renderer = std::string("opengl"));
 
 }  // namespace xtest
