@@ -6,6 +6,7 @@
 #include "app/bar_states.h"
 #include "app/navigation.h"
 #include "app_fixture.h"
+#include "support/drawn_colours.h"
 #include "ui/find_box.h"
 #include "ui/icons.h"
 #include "ui/status_bar.h"
@@ -27,14 +28,6 @@ std::vector<SDL_Event> typed(const std::string& text) {
 
 std::string icon(const char* panel, IconId id) { return fmt::format("{}/icon{}", panel, static_cast<int>(id)); }
 
-// True when the last frame's draw data holds a vertex of that colour.
-bool drew_colour(ImU32 colour) {
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i)
-    for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer)
-      if (vertex.col == colour) return true;
-  return false;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the window's shell hands them to the toolkit.
 #include <SDL.h>
 
+#include "support/drawn_colours.h"
 #include "support/headless_keys.h"
 #include "ui/form_overlay.h"
 #include "ui/icons.h"
@@ -25,14 +26,6 @@ FormField field(std::uint64_t index, std::string name, Rect rect, FormValue valu
 
 const ImU32 kTint = straight_alpha(IM_COL32(28, 79, 154, 38));
 
-// True when the last frame's draw data holds a vertex of that colour.
-bool drew_colour(ImU32 colour) {
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i)
-    for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer)
-      if (vertex.col == colour) return true;
-  return false;
-}
 
 bool window_shown(const char* name) {
   ImGuiWindow* window = ImGui::FindWindowByName(name);
