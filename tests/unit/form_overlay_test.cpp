@@ -311,7 +311,8 @@ TEST_F(FormEditingTest, ToolKeysTypedIntoAFieldAreTextAndTheFilledValueComesBack
   EXPECT_TRUE(typed.ends_with("nvh")) << typed;
   type(headless::stroke(SDLK_RETURN));
   EXPECT_EQ(app_->tool, Tool::Hand);
-  EXPECT_TRUE(tab.field_change_pending);
+  // Enter sent the text: the engine's answer may already be in (a busy machine
+  // runs the worker between two frames), so the value is what is waited for.
   ASSERT_TRUE(frames_until([&] { return !tab.field_change_pending && value() == typed; }));
   EXPECT_TRUE(tab.dirty);
 }
