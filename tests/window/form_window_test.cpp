@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -129,22 +130,9 @@ class FormWindow {
   void start() {
     xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
     program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
-    window_ = xtest::wait_for_window(x_.display());
-    if (window_.empty()) return;
     // The page alone, without the side panel beside it.
-    if (!xtest::close_side_panel(x_.display(), window_)) {
-      window_.clear();
-      return;
-    }
-    xtest::Screen screen = wait_for([](const RgbaPixels& shot) {
-      return find_page(shot) ? "" : std::string("no page drawn yet");
-    });
-    if (!screen) {
-      window_.clear();
-      return;
-    }
-    page_ = *find_page(*screen.shot);
-    tool({"xdotool", "windowfocus", "--sync", window_});
+    window_.clear();
+    if (auto shown = xtest::window_showing<Placement>(x_.display(), find_page)) std::tie(window_, page_) = *shown;
   }
   void restart() {
     program_->terminate();

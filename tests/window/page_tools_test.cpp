@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -120,22 +121,9 @@ class ToolsWindow {
     xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
     env["USERNAME"] = "Tester";
     program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
-    window_ = xtest::wait_for_window(x_.display());
-    if (window_.empty()) return;
-    // The pages alone, without the side panel beside them.
-    if (!xtest::close_side_panel(x_.display(), window_)) {
-      window_.clear();
-      return;
-    }
-    xtest::Screen screen = wait_for([](const RgbaPixels& shot) {
-      return find_page(shot) ? "" : std::string("no page drawn yet");
-    });
-    if (!screen) {
-      window_.clear();
-      return;
-    }
-    page_ = *find_page(*screen.shot);
-    tool({"xdotool", "windowfocus", "--sync", window_});
+    // The page alone, without the side panel beside it.
+    window_.clear();
+    if (auto shown = xtest::window_showing<Placement>(x_.display(), find_page)) std::tie(window_, page_) = *shown;
   }
 
   bool ready() const { return !window_.empty(); }

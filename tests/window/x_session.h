@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window_shell.h"
@@ -109,6 +110,22 @@ std::string start_page(const RgbaPixels& shot);
 // until the central panel's fill reaches the left edge; false when it never
 // showed or never closed.
 bool close_side_panel(const std::string& display, const std::string& window);
+
+// The program's window once its side panel is closed and `locate` finds on
+// the screen what the test reads from it (where the page lies, say), with
+// the window focused; none when a step fails.
+template <class Found>
+std::optional<std::pair<std::string, Found>> window_showing(
+    const std::string& display, const std::function<std::optional<Found>(const RgbaPixels&)>& locate) {
+  const std::string window = wait_for_window(display);
+  if (window.empty() || !close_side_panel(display, window)) return std::nullopt;
+  const Screen screen = wait_for_screen(display, window, [&](const RgbaPixels& shot) {
+    return locate(shot) ? std::string() : std::string("not on the screen yet");
+  });
+  if (!screen) return std::nullopt;
+  run_tool({"xdotool", "windowfocus", "--sync", window}, display, std::chrono::seconds(20));
+  return std::pair<std::string, Found>{window, *locate(*screen.shot)};
+}
 
 using ProgramEnv = std::map<std::string, std::optional<std::string>>;
 // What a program under test starts with: the test's display (none: no
