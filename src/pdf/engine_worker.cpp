@@ -93,6 +93,11 @@ OpenDocument* EngineWorker::find(DocId doc) {
   return found == documents.end() ? nullptr : found->second.get();
 }
 
+PageHandle EngineWorker::take_kept_page(DocId doc, std::uint16_t page) {
+  if (page != 0 || kept_first_page.doc != doc) return nullptr;
+  return std::move(kept_first_page.page);
+}
+
 std::size_t RenderRequestKeyHash::operator()(const RenderRequestKey& key) const {
   return std::hash<std::uint64_t>()(key.doc * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(key.page) << 8) ^
                                     std::uint64_t(key.kind));
@@ -190,6 +195,7 @@ void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const 
   // Each command is an exception boundary: one that throws (an image that
   // cannot be allocated, say) fails alone, and the worker goes on.
   FailureReply on_failure;
+  if (!std::holds_alternative<cmd::RenderPage>(command)) worker.kept_first_page.page.reset();
   try {
     on_failure = failure_reply_for(command);
     run_handler(worker, std::move(command), serials);
@@ -276,7 +282,8 @@ void run_engine_worker(EngineWorkerStart start) {
 
   serve_engine_commands(worker, start.commands, false);
 
-  // Shutdown: every document is closed before the engine is given back.
+  // Shutdown: every page and document is closed before the engine is given back.
+  worker.kept_first_page.page.reset();
   worker.documents.clear();
   worker.passwords.clear();
   release_engine_library();

@@ -19,10 +19,19 @@ struct EngineWorker {
   Sender<EngineReply> replies;
   RepaintRequest repaint;
   std::shared_ptr<std::atomic<bool>> cancel_print;
+  // The first page as the page-size pass loaded it, for the render that
+  // normally comes next (on a heavy page the load is most of its cost). Any
+  // other command drops it first; released before the documents.
+  struct KeptPage {
+    DocId doc{};
+    PageHandle page;
+  } kept_first_page;
 
   // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
   void send_reply(EngineReply reply);
   OpenDocument* find(DocId doc);
+  // The kept first page when it is this document's page `page`, else none.
+  PageHandle take_kept_page(DocId doc, std::uint16_t page);
 };
 
 // The thread body; returns when the command channel closes.

@@ -155,7 +155,11 @@ void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   const OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
   if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
-  Result<RgbaImage> image = render_page_rgba(*document, command.page, command.width, command.rotation);
+  Result<RgbaImage> image = [&]() -> Result<RgbaImage> {
+    if (PageHandle kept = worker.take_kept_page(command.doc, command.page))
+      return render_loaded_page(*document, kept.get(), command.width, command.rotation);
+    return render_page_rgba(*document, command.page, command.width, command.rotation);
+  }();
   if (!image || image->width == 0) return;  // the view keeps what it shows
   worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
                                     image->height, command.page, command.kind, command.rotation});
