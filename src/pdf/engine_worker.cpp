@@ -93,9 +93,9 @@ OpenDocument* EngineWorker::find(DocId doc) {
   return found == documents.end() ? nullptr : found->second.get();
 }
 
-PageHandle EngineWorker::take_kept_page(DocId doc, std::uint16_t page) {
+FPDF_PAGE EngineWorker::kept_page(DocId doc, std::uint16_t page) const {
   if (page != 0 || kept_first_page.doc != doc) return nullptr;
-  return std::move(kept_first_page.page);
+  return kept_first_page.page.get();
 }
 
 std::size_t RenderRequestKeyHash::operator()(const RenderRequestKey& key) const {
@@ -191,11 +191,22 @@ FailureReply failure_reply_for(const EngineCommand& command) {
       command);
 }
 
+namespace {
+
+// The commands the kept first page serves: they read one page and change nothing.
+bool reads_first_page_only(const EngineCommand& command) {
+  if (const auto* render = std::get_if<cmd::RenderPage>(&command)) return render->page == 0;
+  if (const auto* chars = std::get_if<cmd::PageChars>(&command)) return chars->page == 0;
+  return false;
+}
+
+}  // namespace
+
 void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const RenderSerials& serials) {
   // Each command is an exception boundary: one that throws (an image that
   // cannot be allocated, say) fails alone, and the worker goes on.
   FailureReply on_failure;
-  if (!std::holds_alternative<cmd::RenderPage>(command)) worker.kept_first_page.page.reset();
+  if (!reads_first_page_only(command)) worker.kept_first_page.page.reset();
   try {
     on_failure = failure_reply_for(command);
     run_handler(worker, std::move(command), serials);

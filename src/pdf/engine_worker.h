@@ -19,9 +19,10 @@ struct EngineWorker {
   Sender<EngineReply> replies;
   RepaintRequest repaint;
   std::shared_ptr<std::atomic<bool>> cancel_print;
-  // The first page as the page-size pass loaded it, for the render that
-  // normally comes next (on a heavy page the load is most of its cost). Any
-  // other command drops it first; released before the documents.
+  // The first page as the page-size pass loaded it, for the render and the
+  // character list that normally come next (on a heavy page the load is most
+  // of their cost). Any other command drops it first; released before the
+  // documents.
   struct KeptPage {
     DocId doc{};
     PageHandle page;
@@ -30,8 +31,9 @@ struct EngineWorker {
   // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
   void send_reply(EngineReply reply);
   OpenDocument* find(DocId doc);
-  // The kept first page when it is this document's page `page`, else none.
-  PageHandle take_kept_page(DocId doc, std::uint16_t page);
+  // The kept first page when it is this document's page `page`, else none;
+  // it stays the worker's.
+  FPDF_PAGE kept_page(DocId doc, std::uint16_t page) const;
 };
 
 // The thread body; returns when the command channel closes.

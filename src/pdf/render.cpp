@@ -156,8 +156,8 @@ void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   if (document == nullptr) return;
   if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
   Result<RgbaImage> image = [&]() -> Result<RgbaImage> {
-    if (PageHandle kept = worker.take_kept_page(command.doc, command.page))
-      return render_loaded_page(*document, kept.get(), command.width, command.rotation);
+    if (FPDF_PAGE kept = worker.kept_page(command.doc, command.page))
+      return render_loaded_page(*document, kept, command.width, command.rotation);
     return render_page_rgba(*document, command.page, command.width, command.rotation);
   }();
   if (!image || image->width == 0) return;  // the view keeps what it shows
