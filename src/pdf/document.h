@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "error.h"
@@ -42,6 +43,9 @@ struct OpenDocument {
   bool form_refused = false;  // its field tree is unsafe for PDFium's form layer
   // Text that searches read; it goes with the document on close or reload.
   SearchTextCache search_text;
+  // Pages rendered at page size at least once: only a page's first image
+  // may come first as a quick preview.
+  std::unordered_set<std::uint16_t> pages_rendered;
 
   FPDF_DOCUMENT handle() const { return document.get(); }
   FPDF_FORMHANDLE form_handle() const { return form.get(); }

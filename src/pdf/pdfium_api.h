@@ -190,6 +190,7 @@ inline constexpr int FPDF_FORMFLAG_CHOICE_MULTI_SELECT = 1 << 21;
   X(FPDFText_GetSchResultIndex, int, (FPDF_SCHHANDLE))                                                          \
   X(FPDFText_GetSchCount, int, (FPDF_SCHHANDLE))                                                                \
   X(FPDFText_FindClose, void, (FPDF_SCHHANDLE))                                                                 \
+  X(FPDFPage_CountObjects, int, (FPDF_PAGE))                                                                    \
   X(FPDFPage_CreateAnnot, FPDF_ANNOTATION, (FPDF_PAGE, FPDF_ANNOTATION_SUBTYPE))                                \
   X(FPDFPage_GetAnnotCount, int, (FPDF_PAGE))                                                                   \
   X(FPDFPage_GetAnnot, FPDF_ANNOTATION, (FPDF_PAGE, int))                                                       \

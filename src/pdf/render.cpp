@@ -1,12 +1,14 @@
 // Page images, thumbnails and area snapshots.
-#include "pdf/render.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
+#include "error.h"
+#include "pdf/document.h"
 #include "pdf/handlers.h"
+#include "pdf/protocol.h"
 #include "text.h"
 #include "startup_profile.h"
 
@@ -58,7 +60,9 @@ std::optional<ImageSize> bitmap_size(float page_w, float page_h, std::uint32_t t
   return ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
-// Renders a loaded page; the engine's bitmap is gone when this returns.
+// Renders a loaded page; the engine's bitmap is gone when this returns. The
+// width is kept within 16 ... 8000 pixels and the height follows the
+// displayed page's proportions.
 Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE page, std::uint32_t width,
                                      std::uint16_t rotation) {
   const PdfiumApi& api = pdfium();
@@ -142,28 +146,43 @@ Result<RgbaImage> snapshot(const OpenDocument& document, const cmd::Snapshot& co
   return crop(*image, command.area);
 }
 
-}  // namespace
+// A page of this many objects or more is slow to draw (15,000 paths take
+// ~90 ms at 1,100 pixels); at a quarter of the width it takes about a third.
+constexpr int kPreviewObjects = 4000;
+constexpr std::uint32_t kPreviewDivisor = 4;
+constexpr std::uint32_t kPreviewMinWidth = 64;
 
-Result<RgbaImage> render_page_rgba(const OpenDocument& document, std::uint16_t page, std::uint32_t width,
-                                   std::uint16_t rotation) {
-  PageHandle loaded = load_page(document.handle(), page);
-  if (!loaded) return fail(page_load_error(page));
-  return render_loaded_page(document, loaded.get(), width, rotation);
+// A heavy page's first image comes first at a quarter of its width: the view
+// stretches it over the page until the sharp one, sent next with the same
+// serial, replaces it. Later renders of the page (a new zoom) replace a
+// sharper image the view already has, so they come whole at once.
+bool wants_preview(OpenDocument& document, FPDF_PAGE page, const cmd::RenderPage& command) {
+  if (command.kind != RenderKind::Page || !document.pages_rendered.insert(command.page).second) return false;
+  return command.width / kPreviewDivisor >= kPreviewMinWidth && pdfium().FPDFPage_CountObjects(page) >= kPreviewObjects;
 }
 
+}  // namespace
+
 void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
-  const OpenDocument* document = worker.find(command.doc);
+  OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
   if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
-  Result<RgbaImage> image = [&]() -> Result<RgbaImage> {
-    if (FPDF_PAGE kept = worker.kept_page(command.doc, command.page))
-      return render_loaded_page(*document, kept, command.width, command.rotation);
-    return render_page_rgba(*document, command.page, command.width, command.rotation);
-  }();
-  if (!image || image->width == 0) return;  // the view keeps what it shows
-  worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
-                                    image->height, command.page, command.kind, command.rotation});
-  if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstPageRendered);
+  PageHandle loaded;
+  FPDF_PAGE page = worker.kept_page(command.doc, command.page);
+  if (page == nullptr) {
+    loaded = load_page(document->handle(), command.page);
+    page = loaded.get();
+  }
+  if (page == nullptr) return;  // the view keeps what it shows
+  auto send = [&](std::uint32_t width) {
+    Result<RgbaImage> image = render_loaded_page(*document, page, width, command.rotation);
+    if (!image || image->width == 0) return false;
+    worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
+                                      image->height, command.page, command.kind, command.rotation});
+    return true;
+  };
+  if (wants_preview(*document, page, command)) send(command.width / kPreviewDivisor);
+  if (send(command.width) && command.kind == RenderKind::Page) startup_step(StartupStep::FirstPageRendered);
 }
 
 void handle_snapshot(EngineWorker& worker, cmd::Snapshot command) {

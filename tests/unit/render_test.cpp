@@ -226,3 +226,36 @@ TEST(Render, ANewerRenderInTheSameBatchSupersedesAnOlderOne) {
     EXPECT_EQ(got, c.want);
   }
 }
+
+// A heavy page's first image comes first at a quarter of its width, then
+// whole with the same serial (which replaces it in the view); its later
+// renders, light pages and thumbnails come whole at once. A page's check
+// ends with its character list, whose reply must come next.
+TEST(Render, AHeavyPagesFirstImageComesFirstAtAQuarterOfItsWidth) {
+  Worker worker;
+  testpdf::Document doc = corner_page();
+  std::string paths;
+  for (int i = 0; i < 4000; ++i) paths += testpdf::black_rect(float(i % 80) * 7, float(i / 80) * 7, 3, 3);
+  for (int i = 0; i < 3; ++i) doc.pages.push_back({612, 792, paths});
+  worker.open(1, testpdf::write(worker.dir.file("heavy.pdf"), doc));
+  auto renders = [&](RenderKind kind, std::uint16_t page, std::uint32_t width, std::uint64_t serial) {
+    worker.send(cmd::RenderPage{kind, page, 0, width, 1, serial});
+    worker.send(cmd::PageChars{page, 1});
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> got;  // (width, serial) of each image
+    while (std::optional<EngineReply> reply = worker.next()) {
+      if (std::holds_alternative<reply::PageChars>(*reply)) break;
+      const reply::Rendered& image = std::get<reply::Rendered>(*reply);
+      got.emplace_back(image.width, image.serial);
+    }
+    return got;
+  };
+  using Images = std::vector<std::pair<std::uint32_t, std::uint64_t>>;
+  EXPECT_EQ(renders(RenderKind::Page, 0, 400, 3), (Images{{400, 3}}));
+  EXPECT_EQ(renders(RenderKind::Page, 1, 400, 4), (Images{{100, 4}, {400, 4}}));
+  EXPECT_EQ(renders(RenderKind::Page, 1, 600, 5), (Images{{600, 5}}));
+  // Too narrow for a preview worth drawing.
+  EXPECT_EQ(renders(RenderKind::Page, 2, 200, 7), (Images{{200, 7}}));
+  // A thumbnail waits for the character list; a preview would come before it.
+  worker.send(cmd::RenderPage{RenderKind::Thumbnail, 3, 0, 400, 1, 8});
+  EXPECT_EQ(worker.expect<reply::Rendered>().width, 400u);
+}
