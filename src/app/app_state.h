@@ -364,6 +364,9 @@ struct AppState {
   std::vector<Notes> changelog;
   std::string window_title;
   std::vector<UiAction> pending_actions;
+  // Thumbnails the side panel asked for in this frame; sent after the
+  // central panel's page renders, which the worker should take first.
+  std::vector<cmd::RenderPage> thumbnail_requests;
   std::optional<std::string> engine_error;
   std::optional<PasswordPrompt> password_prompt;
   std::optional<std::string> update_status_text;

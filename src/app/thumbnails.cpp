@@ -26,3 +26,8 @@ void forget_thumbnail_requests_while_none(DocumentTab& tab) {
   if (!tab.thumbnails.empty()) return;
   std::erase_if(tab.requested_renders, [](const RenderKey& key) { return key.kind == RenderKind::Thumbnail; });
 }
+
+void send_thumbnail_requests(AppState& app) {
+  for (cmd::RenderPage& request : app.thumbnail_requests) app.engine.send_engine_command(std::move(request));
+  app.thumbnail_requests.clear();
+}

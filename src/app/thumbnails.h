@@ -20,6 +20,9 @@ inline constexpr int kKeptThumbnailRows = 12;
 // area (a damaged size) gets a cell of one point.
 PageSize thumbnail_size(PageSize page, std::uint16_t rotation);
 
+// Sends the thumbnail renders the side panel asked for in this frame.
+void send_thumbnail_requests(AppState& app);
+
 // Releases the thumbnails of pages more than `margin` rows from the rows
 // first … last in view, and forgets that they were asked for, so that they
 // are asked for again when they come back into view.

@@ -16,6 +16,7 @@
 #include "app/navigation.h"
 #include "app/positions.h"
 #include "app/replies.h"
+#include "app/thumbnails.h"
 #include "app/updates.h"
 #include "ui/about_dialog.h"
 #include "ui/frame_context.h"
@@ -186,6 +187,8 @@ void update_frame(AppState& app, WindowFrame& frame) {
   show_central_panel(app, frame);
   ImGui::End();
   send_due_mark_listings(app);  // after the first page's render request
+  // A thumbnail asked for before the page it shows would be drawn first.
+  send_thumbnail_requests(app);
 
   // 21. Dialog windows, each while it is asked for; the later ones lie on
   // top. Each answer is carried out in this frame.

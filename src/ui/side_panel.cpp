@@ -77,14 +77,15 @@ void show_side_panel_strip(AppState& app) {
                    ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar();
   std::uint8_t side_panel = app.side_panel;
-  const std::optional<NoteToOpen> note = show_side_panel(side_panel, *tab, app.engine);
+  const std::optional<NoteToOpen> note = show_side_panel(side_panel, *tab, app.thumbnail_requests);
   resize_edge(ImGui::GetCurrentWindow(), width);
   ImGui::End();
   app.side_panel = side_panel;
   if (note) open_note_editor(app, note->page, note->annot_index);
 }
 
-std::optional<NoteToOpen> show_side_panel(std::uint8_t& side_panel, DocumentTab& tab, EngineClient& engine) {
+std::optional<NoteToOpen> show_side_panel(std::uint8_t& side_panel, DocumentTab& tab,
+                                          std::vector<cmd::RenderPage>& thumbnail_requests) {
   show_side_panel_tabs(side_panel, tab.all_marks);
   // A separator with 3 points on either side.
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
@@ -95,7 +96,7 @@ std::optional<NoteToOpen> show_side_panel(std::uint8_t& side_panel, DocumentTab&
   std::optional<std::uint16_t> clicked_page;
   std::optional<NoteToOpen> note_to_open;
   switch (side_panel) {
-    case static_cast<std::uint8_t>(SidePanelTab::Pages): show_page_thumbnails(tab, engine); break;
+    case static_cast<std::uint8_t>(SidePanelTab::Pages): show_page_thumbnails(tab, thumbnail_requests); break;
     case static_cast<std::uint8_t>(SidePanelTab::Bookmarks): show_bookmarks(tab.outline, clicked_page); break;
     case static_cast<std::uint8_t>(SidePanelTab::Comments):
       show_comment_cards(tab.all_marks, clicked_page, note_to_open);

@@ -29,7 +29,8 @@ inline constexpr float kSidePanelMaxWidth = 360.0f;
 void show_side_panel_strip(AppState& app);
 
 // The panel's contents; `side_panel` is the frame's copy, changed by the tabs.
-std::optional<NoteToOpen> show_side_panel(std::uint8_t& side_panel, DocumentTab& tab, EngineClient& engine);
+std::optional<NoteToOpen> show_side_panel(std::uint8_t& side_panel, DocumentTab& tab,
+                                          std::vector<cmd::RenderPage>& thumbnail_requests);
 
 // The three tabs, wrapping onto a further line in a narrow panel.
 void show_side_panel_tabs(std::uint8_t& side_panel, const std::vector<DocumentMark>& all_marks);
@@ -37,9 +38,9 @@ void show_side_panel_tabs(std::uint8_t& side_panel, const std::vector<DocumentMa
 // Pages: the scroll area, which builds only the rows in view, asks for
 // their thumbnails and releases those far away; the rows first … last; one
 // thumbnail cell.
-void show_page_thumbnails(DocumentTab& tab, EngineClient& engine);
-void show_thumbnail_rows(int first, int last, DocumentTab& tab, EngineClient& engine);
-void show_thumbnail(ImVec2 size, std::uint16_t page, DocumentTab& tab, EngineClient& engine);
+void show_page_thumbnails(DocumentTab& tab, std::vector<cmd::RenderPage>& requests);
+void show_thumbnail_rows(int first, int last, DocumentTab& tab, std::vector<cmd::RenderPage>& requests);
+void show_thumbnail(ImVec2 size, std::uint16_t page, DocumentTab& tab, std::vector<cmd::RenderPage>& requests);
 
 // Bookmarks; a click on an entry with a target reports its page.
 void show_bookmarks(const std::vector<OutlineEntry>& outline, std::optional<std::uint16_t>& clicked_page);

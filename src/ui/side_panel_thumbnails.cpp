@@ -20,11 +20,12 @@ constexpr float kPageNumberSize = 11.0f;
 
 // Once per page while the key stays: serial 0, so the worker never takes one
 // thumbnail for a newer request of the same page.
-void request_thumbnail(DocumentTab& tab, EngineClient& engine, std::uint16_t page, float width_points) {
+void request_thumbnail(DocumentTab& tab, std::vector<cmd::RenderPage>& requests, std::uint16_t page,
+                       float width_points) {
   if (!tab.requested_renders.insert(RenderKey{0, page, RenderKind::Thumbnail}).second) return;
   const float pixels_per_point =
       ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
-  engine.send_engine_command(cmd::RenderPage{
+  requests.push_back(cmd::RenderPage{
       .kind = RenderKind::Thumbnail,
       .page = page,
       .rotation = tab.rotation,
@@ -36,7 +37,7 @@ void request_thumbnail(DocumentTab& tab, EngineClient& engine, std::uint16_t pag
 
 }  // namespace
 
-void show_page_thumbnails(DocumentTab& tab, EngineClient& engine) {
+void show_page_thumbnails(DocumentTab& tab, std::vector<cmd::RenderPage>& requests) {
   const float row_height = kThumbnailRowHeight + ImGui::GetStyle().ItemSpacing.y;
   if (ImGui::BeginChild("thumbnails", ImVec2(0, 0), false)) {
     ImGuiListClipper clipper;
@@ -44,7 +45,7 @@ void show_page_thumbnails(DocumentTab& tab, EngineClient& engine) {
     int first = -1, last = -1;
     while (clipper.Step()) {
       if (clipper.DisplayStart >= clipper.DisplayEnd) continue;
-      show_thumbnail_rows(clipper.DisplayStart, clipper.DisplayEnd - 1, tab, engine);
+      show_thumbnail_rows(clipper.DisplayStart, clipper.DisplayEnd - 1, tab, requests);
       first = first < 0 ? clipper.DisplayStart : std::min(first, clipper.DisplayStart);
       last = std::max(last, clipper.DisplayEnd - 1);
     }
@@ -56,7 +57,7 @@ void show_page_thumbnails(DocumentTab& tab, EngineClient& engine) {
   forget_thumbnail_requests_while_none(tab);
 }
 
-void show_thumbnail_rows(int first, int last, DocumentTab& tab, EngineClient& engine) {
+void show_thumbnail_rows(int first, int last, DocumentTab& tab, std::vector<cmd::RenderPage>& requests) {
   for (int row = first; row <= last && row < static_cast<int>(tab.page_count()); ++row) {
     const auto page = static_cast<std::uint16_t>(row);
     const PageSize size = thumbnail_size(tab.page_sizes[page], tab.rotation);
@@ -73,7 +74,7 @@ void show_thumbnail_rows(int first, int last, DocumentTab& tab, EngineClient& en
     ImGui::PushID(row);
     ImGui::BeginGroup();
     ImGui::SetCursorPosX(left + std::max(0.0f, (available - size.width) / 2));
-    show_thumbnail(ImVec2(size.width, size.height), page, tab, engine);
+    show_thumbnail(ImVec2(size.width, size.height), page, tab, requests);
     ImGui::SetCursorPosX(left + std::max(0.0f, (available - number_width) / 2));
     sized_label(number, kPageNumberSize, kGrey);
     // Every row is equally tall, as the clipper counts on.
@@ -87,7 +88,7 @@ void show_thumbnail_rows(int first, int last, DocumentTab& tab, EngineClient& en
   }
 }
 
-void show_thumbnail(ImVec2 size, std::uint16_t page, DocumentTab& tab, EngineClient& engine) {
+void show_thumbnail(ImVec2 size, std::uint16_t page, DocumentTab& tab, std::vector<cmd::RenderPage>& requests) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.x, min.y + size.y);
   const bool clicked = ImGui::InvisibleButton("##thumbnail", size);
@@ -98,7 +99,7 @@ void show_thumbnail(ImVec2 size, std::uint16_t page, DocumentTab& tab, EngineCli
   if (found != tab.thumbnails.end() && found->second) {
     draw->AddImage(found->second.id(), min, max, ImVec2(0, 0), ImVec2(1, 1), IM_COL32_WHITE);
   } else {
-    request_thumbnail(tab, engine, page, size.x);
+    request_thumbnail(tab, requests, page, size.x);
   }
   const bool current = page == tab.current_page;
   draw->AddRect(min, max, current ? kCurrentBorder : kBorder, 0.0f, 0, current ? 2.0f : 1.0f);

@@ -302,11 +302,15 @@ TEST(SidePanelRotation, ThumbnailsStillOnTheirWayWhenTheViewTurnsAreAskedForAgai
       update_frame(app, input);
       ImGui::Render();
     };
-    const auto thumbnail_asks = [&] {
+    // `page_first`, when given, tells that a page's render came before every thumbnail.
+    const auto thumbnail_asks = [&](bool* page_first = nullptr) {
       std::vector<cmd::RenderPage> asks;
-      while (std::optional<EngineCommand> command = far.commands.try_recv().value)
-        if (auto* render = std::get_if<cmd::RenderPage>(&*command); render && render->kind == RenderKind::Thumbnail)
-          asks.push_back(*render);
+      while (std::optional<EngineCommand> command = far.commands.try_recv().value) {
+        auto* render = std::get_if<cmd::RenderPage>(&*command);
+        if (render != nullptr && render->kind == RenderKind::Thumbnail) asks.push_back(*render);
+        if (render != nullptr && render->kind == RenderKind::Page && asks.empty() && page_first != nullptr)
+          *page_first = true;
+      }
       return asks;
     };
     const auto answer = [&](const cmd::RenderPage& ask, std::uint16_t rotation) {
@@ -315,7 +319,10 @@ TEST(SidePanelRotation, ThumbnailsStillOnTheirWayWhenTheViewTurnsAreAskedForAgai
     };
 
     frame();
-    std::vector<cmd::RenderPage> asks = thumbnail_asks();
+    // The side panel is drawn first, but the worker gets the page in view first.
+    bool page_first = false;
+    std::vector<cmd::RenderPage> asks = thumbnail_asks(&page_first);
+    EXPECT_TRUE(page_first);
     ASSERT_EQ(asks.size(), 3u);
     for (const cmd::RenderPage& ask : asks) {
       EXPECT_EQ(ask.rotation, 0);
