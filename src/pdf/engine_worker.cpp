@@ -1,5 +1,6 @@
 #include "pdf/engine_worker.h"
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <new>
@@ -229,6 +230,12 @@ bool is_thumbnail(const EngineCommand& command) {
   return render != nullptr && render->kind == RenderKind::Thumbnail;
 }
 
+bool same_thumbnail(const EngineCommand& a, const EngineCommand& b) {
+  const auto& x = std::get<cmd::RenderPage>(a);
+  const auto& y = std::get<cmd::RenderPage>(b);
+  return x.doc == y.doc && x.page == y.page && x.rotation == y.rotation && x.width == y.width && x.serial == y.serial;
+}
+
 // Every command already waiting, without blocking; `closed` tells that the
 // channel is empty and every sender gone.
 std::vector<EngineCommand> take_waiting_commands(Receiver<EngineCommand>& commands, bool& closed) {
@@ -256,7 +263,11 @@ void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& comman
     const RenderSerials serials = latest_render_serials(batch);
     for (EngineCommand& command : batch) {
       if (is_thumbnail(command)) {
-        thumbnails.push_back(std::move(command));
+        // The side panel asks again in every frame until its first thumbnail
+        // comes; one waiting already is the same image.
+        if (std::none_of(thumbnails.begin(), thumbnails.end(),
+                         [&](const EngineCommand& queued) { return same_thumbnail(queued, command); }))
+          thumbnails.push_back(std::move(command));
       } else {
         dispatch_engine_command(worker, std::move(command), serials);
       }

@@ -66,18 +66,23 @@ TEST(EngineWorkerLoop, ThumbnailsWaitForTheRestOfTheirBatch) {
   batch.push_back(cmd::RenderPage{RenderKind::Thumbnail, 1, 0, 100, 1, 0});
   batch.push_back(cmd::RenderPage{RenderKind::Page, 0, 0, 300, 1, 1});
   batch.push_back(cmd::PageText{0, 1});
+  // Asked for again by the next frame: the same image once; another size is another.
+  batch.push_back(cmd::RenderPage{RenderKind::Thumbnail, 0, 0, 100, 1, 0});
+  batch.push_back(cmd::RenderPage{RenderKind::Thumbnail, 0, 0, 120, 1, 0});
   engine.run_batch(std::move(batch));
   const std::vector<EngineReply> replies = engine.take_replies();
-  ASSERT_EQ(replies.size(), 4u);
+  ASSERT_EQ(replies.size(), 5u);
   const auto* page = std::get_if<reply::Rendered>(&replies[0]);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->kind, RenderKind::Page);
   EXPECT_TRUE(std::holds_alternative<reply::PageText>(replies[1]));
-  for (std::size_t i = 2; i < 4; ++i) {
-    const auto* thumbnail = std::get_if<reply::Rendered>(&replies[i]);
+  const std::pair<std::uint16_t, std::uint32_t> thumbnails[] = {{0, 100}, {1, 100}, {0, 120}};
+  for (std::size_t i = 0; i < std::size(thumbnails); ++i) {
+    const auto* thumbnail = std::get_if<reply::Rendered>(&replies[i + 2]);
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_EQ(thumbnail->kind, RenderKind::Thumbnail);
-    EXPECT_EQ(thumbnail->page, i - 2) << "thumbnails keep their own order";
+    EXPECT_EQ(thumbnail->page, thumbnails[i].first) << "thumbnails keep their own order";
+    EXPECT_EQ(thumbnail->width, thumbnails[i].second);
   }
 }
 

@@ -201,7 +201,8 @@ TEST(Render, ANewerRenderInTheSameBatchSupersedesAnOlderOne) {
       {"same key", {{K::Page, 0, 0, 100, 1, 3}, {K::Page, 0, 0, 100, 1, 5}}, false, {{0, 5}}},
       {"newer first", {{K::Page, 0, 0, 100, 1, 5}, {K::Page, 0, 0, 100, 1, 3}}, false, {{0, 5}}},
       {"other pages", {{K::Page, 0, 0, 100, 1, 5}, {K::Page, 1, 0, 100, 1, 3}}, false, {{0, 5}, {1, 3}}},
-      {"thumbnails", {{K::Thumbnail, 0, 0, 50, 1, 0}, {K::Thumbnail, 0, 0, 50, 1, 0}}, false, {{0, 0}, {0, 0}}},
+      // The same thumbnail asked for twice is drawn once; never superseded by a page.
+      {"thumbnails", {{K::Thumbnail, 0, 0, 50, 1, 0}, {K::Thumbnail, 0, 0, 50, 1, 0}}, false, {{0, 0}}},
       {"page and thumbnail", {{K::Page, 0, 0, 100, 1, 9}, {K::Thumbnail, 0, 0, 50, 1, 0}}, false, {{0, 9}, {0, 0}}},
       {"after close", {{K::Page, 0, 0, 100, 1, 5}}, true, {}},
   };
