@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<Renderer> renderer =
         renderers[i] == RendererKind::OpenGL ? make_opengl_renderer() : make_vulkan_renderer();
     const WindowOptions options = main_window_options();
-    std::vector<std::string> files = command_line_files(argc, argv);
-    Result<void> run = run_window(*renderer, options, [&head_start, files = std::move(files)](ShellContext& context) {
-      return create_app(context, files, &head_start);
-    });
+    const std::vector<std::string> files = command_line_files(argc, argv);
+    auto open_window = [&] {
+      return run_window(*renderer, options,
+                        [&head_start, &files](ShellContext& context) { return create_app(context, files, &head_start); });
+    };
+    Result<void> run = open_window();
+    // The same back end by its other way to the device, before the next back end.
+    while (!run && renderer->fall_back()) run = open_window();
     if (run) end_program();
     const std::string error = run.error().to_string();
     if (!failure_lines.empty()) failure_lines += "\n";

@@ -21,6 +21,12 @@ class Renderer : public TextureMaker {
   virtual const char* name() const = 0;
   // The SDL window flag the back end needs (SDL_WINDOW_OPENGL, SDL_WINDOW_VULKAN).
   virtual Uint32 window_flags() const = 0;
+  // After SDL_Init, before the window: sets what SDL must know before it
+  // makes a window for this back end.
+  virtual void prepare_window() {}
+  // After this back end failed to open the window: true when it has another
+  // way to the same device, to be tried before the next back end.
+  virtual bool fall_back() { return false; }
   // Called once the window exists; sets up the device and ImGui's platform
   // side for this back end. An error makes the shell try the next renderer.
   virtual Result<void> init(SDL_Window* window) = 0;

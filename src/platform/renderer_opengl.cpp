@@ -17,6 +17,18 @@ class OpenGLRenderer final : public Renderer {
   const char* name() const override { return "OpenGL"; }
   Uint32 window_flags() const override { return SDL_WINDOW_OPENGL; }
 
+  // On X11 the context comes through EGL first: SDL's GLX set-up (a probing
+  // context and the frame-buffer configurations) made the window about 40 ms
+  // later on Mesa's software driver, with the same cost per frame. GLX is
+  // the way back when EGL cannot open the window or its context. (A user's
+  // own SDL_VIDEO_X11_FORCE_EGL overrides the hint either way.)
+  void prepare_window() override { SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, through_egl_ ? "1" : "0"); }
+  bool fall_back() override {
+    if (!through_egl_) return false;
+    through_egl_ = false;
+    return true;
+  }
+
   Result<void> init(SDL_Window* window) override {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -97,6 +109,7 @@ class OpenGLRenderer final : public Renderer {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  bool through_egl_ = true;
 };
 
 }  // namespace

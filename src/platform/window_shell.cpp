@@ -236,6 +236,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     startup_step(StartupStep::FontAtlasBuilt);
   });
 
+  renderer.prepare_window();
   const Uint32 flags = renderer.window_flags() | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   session.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     options.width, options.height, flags);

@@ -23,6 +23,7 @@ using testing_support::TempDir;
 namespace {
 
 constexpr const char* kNoDriver = "/nonexistent/quillora-no-vulkan-driver.json";
+constexpr const char* kNoEglVendor = "/nonexistent/quillora-no-egl-vendor.json";
 
 using Env = std::map<std::string, std::optional<std::string>>;
 
@@ -206,8 +207,9 @@ TEST(VulkanProgram, OpeningAndClosingTwentyDocumentsDoesNotGrowMemory) {
 }
 
 // Without a driver the default order still opens the window with OpenGL,
-// without a word about Vulkan; and when OpenGL cannot open the window the
-// Vulkan back end takes over after the retry line.
+// without a word about Vulkan; without EGL OpenGL still opens it, through
+// GLX; and when OpenGL cannot open the window the Vulkan back end takes over
+// after the retry line.
 TEST(VulkanProgram, RendererOrderWithAndWithoutAVulkanDriver) {
   struct Case {
     const char* name;
@@ -218,6 +220,8 @@ TEST(VulkanProgram, RendererOrderWithAndWithoutAVulkanDriver) {
       {"no Vulkan driver", {{"VK_ICD_FILENAMES", kNoDriver}, {"VK_DRIVER_FILES", std::nullopt}}, ""},
       // Mesa refuses the OpenGL 3 context the OpenGL back end asks for.
       {"no OpenGL 3", {{"MESA_GL_VERSION_OVERRIDE", "2.1"}}, "renderer OpenGL gagal (SDL_GL_CreateContext: "},
+      // No EGL vendor: OpenGL reaches the driver through GLX instead, without a word.
+      {"no EGL driver", {{"__EGL_VENDOR_LIBRARY_FILENAMES", kNoEglVendor}, {"__EGL_VENDOR_LIBRARY_DIRS", std::nullopt}}, ""},
   };
   for (const Case& c : cases) {
     xtest::XServer x;
