@@ -148,7 +148,7 @@ ImFont* add_font(const std::vector<Source>& sources, float pixels) {
     config.OversampleV = 1;
     // Light hinting (the desktop's usual "slight"): the faces' own TrueType
     // hinting programs made the atlas four times slower to build (28 against
-    // 7 ms), all of it before the first window can show.
+    // 7 ms of a core at start).
     config.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     g_state.ranges.push_back(to_ranges(source.codes));
     ImFont* added = io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(source.data.data()),

@@ -18,7 +18,7 @@ class OpenGLRenderer final : public Renderer {
   Uint32 window_flags() const override { return SDL_WINDOW_OPENGL; }
 
   // On X11 the context comes through EGL first: SDL's GLX set-up (a probing
-  // context and the frame-buffer configurations) made the window about 40 ms
+  // context and the frame-buffer configurations) made the window 20-30 ms
   // later on Mesa's software driver, with the same cost per frame. GLX is
   // the way back when EGL cannot open the window or its context. (A user's
   // own SDL_VIDEO_X11_FORCE_EGL overrides the hint either way.)
