@@ -94,9 +94,11 @@ OpenDocument* EngineWorker::find(DocId doc) {
   return found == documents.end() ? nullptr : found->second.get();
 }
 
-FPDF_PAGE EngineWorker::kept_page(DocId doc, std::uint16_t page) const {
-  if (page != 0 || kept_first_page.doc != doc) return nullptr;
-  return kept_first_page.page.get();
+FPDF_PAGE EngineWorker::page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page,
+                                     PageHandle& loaded) const {
+  if (page == 0 && kept_first_page.doc == doc && kept_first_page.page) return kept_first_page.page.get();
+  loaded = load_page(document, page);
+  return loaded.get();
 }
 
 std::size_t RenderRequestKeyHash::operator()(const RenderRequestKey& key) const {

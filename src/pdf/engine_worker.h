@@ -31,9 +31,10 @@ struct EngineWorker {
   // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
   void send_reply(EngineReply reply);
   OpenDocument* find(DocId doc);
-  // The kept first page when it is this document's page `page`, else none;
-  // it stays the worker's.
-  FPDF_PAGE kept_page(DocId doc, std::uint16_t page) const;
+  // Page `page` of the document to read: the kept first page when it is
+  // that one (it stays the worker's), else loaded into `loaded`, which then
+  // owns it; none when it cannot be loaded.
+  FPDF_PAGE page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded) const;
 };
 
 // The thread body; returns when the command channel closes.

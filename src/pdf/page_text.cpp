@@ -57,11 +57,8 @@ std::string page_text(FPDF_DOCUMENT document, std::uint16_t index) {
       .value_or(std::string());
 }
 
-// `kept`: the page already loaded, if the worker holds it.
-std::vector<PageChar> page_chars(FPDF_DOCUMENT document, std::uint16_t index, FPDF_PAGE kept) {
+std::vector<PageChar> page_chars(FPDF_PAGE page) {
   std::vector<PageChar> chars;
-  PageHandle loaded = kept == nullptr ? load_page(document, index) : nullptr;
-  FPDF_PAGE page = kept != nullptr ? kept : loaded.get();
   if (page == nullptr) return chars;
   TextPageHandle text(pdfium().FPDFText_LoadPage(page));
   if (!text) return chars;
@@ -128,7 +125,7 @@ void handle_page_text(EngineWorker& worker, cmd::PageText command) {
 void handle_page_chars(EngineWorker& worker, cmd::PageChars command) {
   const OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
-  worker.send_reply(reply::PageChars{page_chars(document->handle(), command.page,
-                                                worker.kept_page(command.doc, command.page)),
-                                     command.doc, command.page});
+  PageHandle loaded;
+  FPDF_PAGE page = worker.page_to_read(command.doc, document->handle(), command.page, loaded);
+  worker.send_reply(reply::PageChars{page_chars(page), command.doc, command.page});
 }

@@ -168,11 +168,7 @@ void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   if (document == nullptr) return;
   if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
   PageHandle loaded;
-  FPDF_PAGE page = worker.kept_page(command.doc, command.page);
-  if (page == nullptr) {
-    loaded = load_page(document->handle(), command.page);
-    page = loaded.get();
-  }
+  FPDF_PAGE page = worker.page_to_read(command.doc, document->handle(), command.page, loaded);
   if (page == nullptr) return;  // the view keeps what it shows
   auto send = [&](std::uint32_t width) {
     Result<RgbaImage> image = render_loaded_page(*document, page, width, command.rotation);
