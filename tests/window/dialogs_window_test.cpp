@@ -50,7 +50,8 @@ bool page_shown(const RgbaPixels& shot) { return longest_run(shot, 0, 0, 0, 40) 
 bool blue_page_shown(const RgbaPixels& shot) { return longest_run(shot, 0, 0, 200, 40) > 300; }
 
 // A one-page document with a wide bar, locked by qpdf with the password.
-std::string locked_document(TempDir& dir, const std::string& name, const std::string& bar, const std::string& password) {
+std::string locked_document(TempDir& dir, const std::string& name, const std::string& bar,
+                            const std::string& password) {
   testpdf::Document document;
   testpdf::Page page;
   page.content = bar;
@@ -158,7 +159,8 @@ TEST(DialogsWindow, TwoLockedDocumentsAskForTheirPasswordsInTurn) {
   const bool black_first = page_shown(*opened.shot);
   tool({"xdotool", "key", "ctrl+Tab"});
   xtest::Screen other = wait_for([&](const RgbaPixels& shot) {
-    const bool shown = black_first ? blue_page_shown(shot) && !page_shown(shot) : page_shown(shot) && !blue_page_shown(shot);
+    const bool shown = black_first ? blue_page_shown(shot) && !page_shown(shot)
+                                   : page_shown(shot) && !blue_page_shown(shot);
     return shown ? std::string() : std::string("the other document's page is not drawn");
   });
   EXPECT_TRUE(other) << other.problem;
