@@ -369,6 +369,8 @@ struct AppState {
   std::vector<cmd::RenderPage> thumbnail_requests;
   std::optional<std::string> engine_error;
   std::optional<PasswordPrompt> password_prompt;
+  // Prompts for further documents, shown one at a time after the current one.
+  std::vector<PasswordPrompt> waiting_prompts;
   std::optional<std::string> update_status_text;
   PositionStore positions;
   UpdateState update_state;

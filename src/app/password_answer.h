@@ -4,6 +4,14 @@
 
 #include "app/app_state.h"
 
+// A document asks for its password. A prompt shown for another document
+// stays: this one waits its turn. A prompt for the same document (a retry)
+// replaces the one it answers.
+void ask_for_password(AppState& app, PasswordPrompt prompt);
+
+// Whether the document's tab waits for the user to give its password.
+bool waiting_for_password(const AppState& app, DocId doc);
+
 // Whether a prompt waits for an answer. A prompt whose tab was closed
 // meanwhile ends here: an answer would open a document no tab holds.
 bool password_prompt_waiting(AppState& app);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/navigation.h"
+#include "app/password_answer.h"
 #include "app/paths.h"
 #include "app/positions.h"
 #include "platform/glyph_set.h"
@@ -103,7 +104,7 @@ struct Apply {
   }
 
   void operator()(reply::NeedPassword& r) {
-    app.password_prompt = PasswordPrompt{std::move(r.path), std::string(), r.doc, r.password_was_given};
+    ask_for_password(app, PasswordPrompt{std::move(r.path), std::string(), r.doc, r.password_was_given});
   }
 
   void operator()(reply::OpenFailed& r) {
@@ -286,7 +287,7 @@ void report_slow_opens(AppState& app, std::chrono::steady_clock::time_point now)
   for (DocumentTab& tab : app.tabs) {
     if (tab.load_state.kind != LoadState::Kind::Loading) continue;
     // Time spent in the password dialog is the user's, not the engine's.
-    if (app.password_prompt && app.password_prompt->doc == tab.doc_id) tab.waiting_since = now;
+    if (waiting_for_password(app, tab.doc_id)) tab.waiting_since = now;
     if (tab.slow_open_reported || now - tab.waiting_since < kSlowOpen) continue;
     tab.slow_open_reported = true;
     app.status_text = format_text(kSlowOpenNotice, tab.title, kSlowOpen.count());

@@ -41,6 +41,7 @@ struct OpenDocument {
   DocumentHandle document;
   FormHandle form;
   bool form_refused = false;  // its field tree is unsafe for PDFium's form layer
+  bool form_empty = false;    // its form lists no field, so there is nothing to fill
   // Text that searches read; it goes with the document on close or reload.
   SearchTextCache search_text;
   // Pages rendered at page size at least once: only a page's first image

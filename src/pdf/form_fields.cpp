@@ -31,19 +31,23 @@ std::optional<std::string> field_value(FPDF_FORMHANDLE form, FPDF_ANNOTATION ann
   });
 }
 
+bool is_off(const std::string& state) { return state == "Off" || state == "/Off"; }
+
 // A check box is on in any appearance state but Off: the on state's name is
 // the form author's choice ("Yes", "On", "1", ...).
 bool checkbox_checked(FPDF_FORMHANDLE form, FPDF_ANNOTATION annot) {
-  if (std::optional<std::string> state = annot_string(annot, "AS")) return *state != "Off" && *state != "/Off";
+  if (std::optional<std::string> state = annot_string(annot, "AS")) return !is_off(*state);
   if (pdfium().FPDFAnnot_IsChecked(form, annot)) return true;
   return field_value(form, annot) == "Yes";
 }
 
+// A button whose state matches the group's value is on, except that an
+// unselected group holds the value Off and each of its buttons the state Off.
 bool radio_on(FPDF_FORMHANDLE form, FPDF_ANNOTATION annot) {
   if (pdfium().FPDFAnnot_IsChecked(form, annot)) return true;
   std::optional<std::string> value = field_value(form, annot);
   std::optional<std::string> state = annot_string(annot, "AS");
-  return value && state && *value == *state;
+  return value && state && *value == *state && !is_off(*state);
 }
 
 std::optional<FormValue> read_value(FPDF_FORMHANDLE form, FPDF_ANNOTATION annot, int type) {
@@ -116,6 +120,9 @@ bool apply_edit(FPDF_FORMHANDLE form, FPDF_PAGE page, FPDF_ANNOTATION widget, co
   // PDFium focuses and rewrites a read-only field as readily as any other.
   if (api.FPDFAnnot_GetFormFieldFlags(form, widget) & FPDF_FORMFLAG_READONLY) return false;
   if (std::holds_alternative<EditToggle>(edit)) {
+    // A click on any other kind of field would focus it and change nothing.
+    const int type = api.FPDFAnnot_GetFormFieldType(form, widget);
+    if (type != FPDF_FORMFIELD_CHECKBOX && type != FPDF_FORMFIELD_RADIOBUTTON) return false;
     FS_RECTF r{};  // left as zeros when the rectangle cannot be read
     api.FPDFAnnot_GetRect(widget, &r);
     const double x = (static_cast<double>(r.left) + r.right) * 0.5;
@@ -128,7 +135,16 @@ bool apply_edit(FPDF_FORMHANDLE form, FPDF_PAGE page, FPDF_ANNOTATION widget, co
   if (!api.FORM_SetFocusedAnnot(form, widget)) return false;
   if (const auto* choose = std::get_if<EditChoose>(&edit)) {
     if (choose->option > static_cast<std::uint64_t>(INT_MAX)) return false;
-    return api.FORM_SetIndexSelected(form, page, static_cast<int>(choose->option), 1) != 0;
+    const int option = static_cast<int>(choose->option);
+    // A multi-select list would add the option to what is selected; a
+    // choice leaves that option alone selected, as a plain click in a list does.
+    if (api.FPDFAnnot_GetFormFieldFlags(form, widget) & FPDF_FORMFLAG_CHOICE_MULTI_SELECT) {
+      const int count = api.FPDFAnnot_GetOptionCount(form, widget);
+      if (option >= count) return false;
+      for (int k = 0; k < count; ++k)
+        if (k != option && api.FPDFAnnot_IsOptionSelected(form, widget, k)) api.FORM_SetIndexSelected(form, page, k, 0);
+    }
+    return api.FORM_SetIndexSelected(form, page, option, 1) != 0;
   }
   const std::vector<std::uint16_t> text = utf8_to_utf16z(std::get<EditText>(edit).text);
   api.FORM_SelectAllText(form, page);

@@ -28,9 +28,11 @@ class FieldWalk {
     QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm");
     if (!form.isDictionary()) return FieldTreeVerdict::Sound;
     QPDFObjectHandle fields = form.getKey("/Fields");
-    if (!fields.isArray()) return FieldTreeVerdict::Sound;
+    if (!fields.isArray()) return FieldTreeVerdict::Empty;
     const int count = fields.getArrayNItems();
     for (int i = 0; i < count && verdict_ == FieldTreeVerdict::Sound; ++i) add(visits(fields.getArrayItem(i), 0));
+    // Word processors often write a form dictionary with nothing in it.
+    if (verdict_ == FieldTreeVerdict::Sound && walked_ == 0) return FieldTreeVerdict::Empty;
     return verdict_;
   }
 
@@ -185,7 +187,8 @@ FieldTreeVerdict check_field_tree(const std::vector<unsigned char>& bytes, const
 bool refuse_unsafe_form(OpenDocument& open, const std::optional<std::string>& password) {
   const FieldTreeVerdict verdict =
       open.file ? check_field_tree(*open.file->access(), password) : check_field_tree(open.bytes, password);
-  open.form_refused = verdict != FieldTreeVerdict::Sound;
+  open.form_refused = verdict != FieldTreeVerdict::Sound && verdict != FieldTreeVerdict::Empty;
+  open.form_empty = verdict == FieldTreeVerdict::Empty;
   return open.form_refused;
 }
 

@@ -16,6 +16,7 @@ enum class FieldTreeVerdict : std::uint8_t {
   Loop,        // a field is reachable from itself through other fields
   TooLarge,    // PDFium's walk of the tree would exceed its budget
   Unreadable,  // the structure could not be read, so it cannot be vouched for
+  Empty,       // the form lists no field at all
 };
 
 // The budget of field visits PDFium's walk may make.
@@ -27,8 +28,8 @@ FieldTreeVerdict check_field_tree(const std::vector<unsigned char>& bytes, const
 
 struct OpenDocument;
 // Checks a loaded document's field tree, from the file or bytes it was loaded
-// from; an unsafe one is marked refused and gets no form-fill environment.
-// True when refused.
+// from; an unsafe one is marked refused and gets no form-fill environment,
+// and one without fields is marked empty. True when refused.
 bool refuse_unsafe_form(OpenDocument& open, const std::optional<std::string>& password);
 
 // The status line's words for a document opened without form filling.

@@ -36,7 +36,7 @@ FormKind form_kind_of(const OpenDocument& open) {
   if (open.form_handle() == nullptr) return FormKind::None;
   switch (pdfium().FPDF_GetFormType(open.handle())) {
     case FORMTYPE_ACRO_FORM:
-      return FormKind::AcroForm;
+      return open.form_empty ? FormKind::None : FormKind::AcroForm;
     case FORMTYPE_XFA_FULL:
     case FORMTYPE_XFA_FOREGROUND:
       return FormKind::Xfa;

@@ -10,7 +10,8 @@
 inline constexpr std::uint64_t kOutlineMaxDepth = 32;
 inline constexpr std::size_t kOutlineMaxEntries = 5000;
 
-// Depth first, each bookmark before its children; stops below depth 32 and at 5,000 entries.
+// Depth first, each bookmark before its children, each listed once; stops
+// below depth 32 and at 5,000 entries.
 void flatten_outline(FPDF_DOCUMENT document, FPDF_BOOKMARK first, std::uint64_t depth,
                      std::vector<OutlineEntry>& list);
 

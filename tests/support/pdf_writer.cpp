@@ -85,7 +85,6 @@ std::string build(const Document& document) {
     }
     return body;
   };
-  for (std::size_t i = 0; i < document.objects.size(); ++i) w.set(extra_numbers[i], refer_to_extras(document.objects[i]));
 
   std::vector<int> page_numbers;
   for (std::size_t i = 0; i < document.pages.size(); ++i) page_numbers.push_back(w.reserve());
@@ -114,6 +113,17 @@ std::string build(const Document& document) {
     body << " >>";
     w.set(page_numbers[i], body.str());
   }
+  // "@Wn" is the n-th annotation of the document, counted over all pages.
+  auto refer_to_widgets = [&](std::string body) {
+    for (std::size_t i = widget_numbers.size(); i-- > 0;) {  // "@W1" must not eat the start of "@W10"
+      const std::string token = "@W" + std::to_string(i);
+      for (std::size_t at; (at = body.find(token)) != std::string::npos;)
+        body.replace(at, token.size(), std::to_string(widget_numbers[i]) + " 0 R");
+    }
+    return body;
+  };
+  for (std::size_t i = 0; i < document.objects.size(); ++i)
+    w.set(extra_numbers[i], refer_to_widgets(refer_to_extras(document.objects[i])));
   std::string kids;
   for (int n : page_numbers) kids += std::to_string(n) + " 0 R ";
   w.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(page_numbers.size()) + " >>");
@@ -153,12 +163,7 @@ std::string build(const Document& document) {
     catalog_extra += " /Outlines " + std::to_string(root) + " 0 R";
   }
   if (!document.acroform.empty()) {
-    std::string form = refer_to_extras(document.acroform);
-    for (std::size_t i = widget_numbers.size(); i-- > 0;) {  // "@W1" must not eat the start of "@W10"
-      const std::string token = "@W" + std::to_string(i);
-      for (std::size_t at; (at = form.find(token)) != std::string::npos;)
-        form.replace(at, token.size(), std::to_string(widget_numbers[i]) + " 0 R");
-    }
+    std::string form = refer_to_widgets(refer_to_extras(document.acroform));
     if (std::size_t at = form.find("@F"); at != std::string::npos) form.replace(at, 2, std::to_string(font) + " 0 R");
     catalog_extra += " /AcroForm " + form;
   }

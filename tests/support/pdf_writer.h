@@ -27,7 +27,7 @@ struct Document {
   std::map<std::string, std::string> info;  // already-escaped literal string bodies
   std::string acroform;                      // raw /AcroForm dictionary, may refer to widget objects by "@Wn"
   // Further raw objects, referred to as "@O0", "@O1", ... from annotations,
-  // the form and each other.
+  // the form and each other; they may refer to annotations by "@Wn".
   std::vector<std::string> objects;
 };
 

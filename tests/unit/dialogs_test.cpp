@@ -122,6 +122,33 @@ TEST_F(DialogsTest, PasswordOpenSendsEvenAnEmptyOneAndEnterOpensWithTheTypedOne)
   EXPECT_FALSE(app_->password_prompt);
 }
 
+TEST_F(DialogsTest, PasswordPromptsOfSeveralDocumentsComeInTurn) {
+  app_->open_document(encrypted("a.pdf"));
+  app_->open_document(encrypted("b.pdf"));
+  app_->open_document(encrypted("c.pdf"));
+  ASSERT_TRUE(frames_until([&] { return app_->password_prompt && app_->waiting_prompts.size() == 2; }));
+  ASSERT_EQ(app_->tabs.size(), 3u);
+  EXPECT_EQ(app_->password_prompt->doc, app_->tabs[0].doc_id) << "the first prompt stays while the others wait";
+
+  // Cancel closes the first tab and brings the next prompt; one whose tab
+  // was closed while it waited is passed over.
+  const DocId b = app_->tabs[1].doc_id;
+  app_->close_tab(2);
+  ASSERT_TRUE(press("password/Cancel"));
+  ASSERT_TRUE(app_->password_prompt);
+  EXPECT_EQ(app_->password_prompt->doc, b);
+  frame();
+  frame();
+  frame({}, typed("secret"));
+  frame();
+  EXPECT_EQ(app_->password_prompt->password, "secret");
+  frame({}, headless::stroke(SDLK_RETURN));
+  ASSERT_TRUE(frames_until([&] { return app_->find_tab(b) && app_->find_tab(b)->load_state.is_ready(); }));
+  EXPECT_FALSE(app_->password_prompt);
+  EXPECT_TRUE(app_->waiting_prompts.empty());
+  EXPECT_EQ(app_->tabs.size(), 1u);
+}
+
 TEST_F(DialogsTest, QuestionTextNamesTheTabOrCountsDocumentsInThePlural) {
   open_ready(pdf("clean.pdf"));
   open_ready(pdf("Report.pdf"));

@@ -221,6 +221,31 @@ TEST(Documents, OutlineIsCutBelowDepth32AndAt5000Entries) {
   EXPECT_EQ(opened.outline[4999].title, "c2499");
 }
 
+TEST(Documents, LoopingOutlinesListEachEntryOnceInItsFirstPlace) {
+  Worker worker;
+  // C's next sibling is A again; B2's first child is B, its own parent, and
+  // C is its own first child.
+  const std::string looping = testpdf::build_objects({
+      "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+      "<< /Type /Outlines /First 5 0 R /Last 7 0 R >>",
+      "<< /Title (A) /Parent 4 0 R /Next 6 0 R /Dest [3 0 R /Fit] >>",
+      "<< /Title (B) /Parent 4 0 R /Prev 5 0 R /Next 7 0 R /First 8 0 R /Last 9 0 R >>",
+      "<< /Title (C) /Parent 4 0 R /Prev 6 0 R /Next 5 0 R /First 7 0 R >>",
+      "<< /Title (B1) /Parent 6 0 R /Next 9 0 R >>",
+      "<< /Title (B2) /Parent 6 0 R /Prev 8 0 R /First 6 0 R >>",
+  });
+  const std::string path = worker.dir.file("looping.pdf");
+  write_file(path, looping);
+  reply::Opened opened = worker.open(1, path);
+  EXPECT_EQ(opened.outline, (std::vector<OutlineEntry>{{"A", 0, 0},
+                                                       {"B", 0, std::nullopt},
+                                                       {"B1", 1, std::nullopt},
+                                                       {"B2", 1, std::nullopt},
+                                                       {"C", 0, std::nullopt}}));
+}
+
 TEST(Documents, SaveInPlaceWritesReloadsAndKeepsOwnerAndPermissions) {
   Worker worker;
   const std::string path = testpdf::write(worker.dir.file("private.pdf"), testpdf::numbered_pages(2));

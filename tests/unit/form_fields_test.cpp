@@ -188,3 +188,100 @@ TEST(FormFields, FillingAnEncryptedFormKeepsItsPassword) {
   EXPECT_EQ(value_of<FormText>(list(worker)[0]).value, "lagi");
 }
 
+
+TEST(FormFields, RadioGroupsListOnlyTheChosenButtonAsOn) {
+  Worker worker;
+  // Two groups of two buttons, @O1 chosen nothing, @O2 chose its second
+  // button; a lone button with value and state Off.
+  auto button = [](const std::string& group, const std::string& state, const std::string& as, int x) {
+    return "<< /Type /Annot /Subtype /Widget /P @P /F 4 /Rect [" + std::to_string(x) + " 500 " +
+           std::to_string(x + 20) + " 520] /Parent " + group + " /AS /" + as + " /AP << /N << /" + state +
+           " @O0 /Off @O0 >> >> >>";
+  };
+  testpdf::Document doc = form({});
+  doc.pages[0].annots = {button("@O1", "A", "Off", 100), button("@O1", "B", "Off", 140),
+                         button("@O2", "A", "Off", 180), button("@O2", "B", "B", 220),
+                         widget("/FT /Btn /Ff 32768 /T (lone) /V /Off /AS /Off /AP << /N << /A @O0 /Off @O0 >> >>",
+                                "260 500 280 520")};
+  doc.objects.push_back("<< /FT /Btn /Ff 49152 /T (unchosen) /V /Off /Kids [@W0 @W1] >>");
+  doc.objects.push_back("<< /FT /Btn /Ff 49152 /T (chosen) /V /B /Kids [@W2 @W3] >>");
+  doc.acroform = "<< /Fields [@O1 @O2 @W4] >>";
+  worker.open(1, testpdf::write(worker.dir.file("radio.pdf"), doc));
+  std::vector<bool> on;
+  for (const FormField& field : list(worker)) on.push_back(value_of<FormRadio>(field).on);
+  EXPECT_EQ(on, (std::vector<bool>{false, false, false, true, false})) << "Off is never an on state";
+
+  EXPECT_EQ(set(worker, 0, EditToggle{}), std::nullopt);
+  on.clear();
+  for (const FormField& field : list(worker)) on.push_back(value_of<FormRadio>(field).on);
+  EXPECT_EQ(on, (std::vector<bool>{true, false, false, true, false}));
+}
+
+TEST(FormFields, AChoiceInAMultiSelectListLeavesThatOptionAloneSelected) {
+  Worker worker;
+  const std::string path = testpdf::write(
+      worker.dir.file("list.pdf"),
+      form({widget("/FT /Ch /T (list) /Ff 2097152 /Opt [(zero) (one) (two) (three)] /V [(one) (three)] /I [1 3]",
+                   "100 400 300 480")}));
+  worker.open(1, path);
+  // The last selected option is the one listed, so each answer shows that
+  // every option after the chosen one was let go.
+  for (std::uint64_t option : {0u, 2u, 1u}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(set(worker, 0, EditChoose{option}), std::nullopt);
+    EXPECT_EQ(value_of<FormChoice>(list(worker).at(0)).selected, option);
+  }
+  worker.send(cmd::Save{true, 1, path});
+  EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  const std::string objects = run("mutool show -g '" + path + "' grep 2>/dev/null");
+  EXPECT_NE(objects.find("/I[1]/"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("/V[(one)]"), std::string::npos) << objects;
+}
+
+TEST(FormFields, ToggleOnAFieldThatIsNoButtonIsRefused) {
+  Worker worker;
+  worker.open(1, testpdf::write(worker.dir.file("form.pdf"),
+                                form({widget("/FT /Tx /T (name) /V (old)"),
+                                      widget("/FT /Ch /T (colour) /Ff 131072 /Opt [(red) (blue)] /V (red)",
+                                             "100 400 300 430"),
+                                      widget("/FT /Ch /T (list) /Opt [(red) (blue)] /V (blue)", "100 300 300 380")})));
+  for (std::uint64_t index : {0u, 1u, 2u}) {
+    set_language(Language::Indonesian);
+    EXPECT_EQ(set(worker, index, EditToggle{}), "kolom ini tidak bisa diubah") << index;
+    set_language(Language::English);
+    EXPECT_EQ(set(worker, index, EditToggle{}), "this field cannot be changed") << index;
+  }
+  std::vector<FormField> fields = list(worker);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(value_of<FormText>(fields[0]).value, "old");
+  EXPECT_EQ(value_of<FormChoice>(fields[1]).selected, 0u);
+  EXPECT_EQ(value_of<FormChoice>(fields[2]).selected, 1u);
+}
+
+TEST(FormFields, AFormWithoutFieldsIsNoForm) {
+  Worker worker;
+  struct Case {
+    const char* what;
+    std::string acroform;
+    std::vector<std::string> annots;
+    FormKind want;
+  };
+  const Case cases[] = {
+      {"an empty field list", "<< /Fields [] /DA (/Helv 0 Tf 0 g) >>", {}, FormKind::None},
+      {"no field list", "<< /DA (/Helv 0 Tf 0 g) >>", {}, FormKind::None},
+      {"a field list of nothing but null", "<< /Fields [null] >>", {}, FormKind::None},
+      {"one field", "<< /Fields [@W0] >>", {widget("/FT /Tx /T (name) /V (x)")}, FormKind::AcroForm},
+  };
+  DocId doc = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testpdf::Document pdf = testpdf::numbered_pages(1);
+    pdf.pages[0].annots = c.annots;
+    pdf.acroform = c.acroform;
+    reply::Opened opened = worker.open(doc, testpdf::write(worker.dir.file(std::to_string(doc) + ".pdf"), pdf));
+    EXPECT_EQ(opened.form_kind, c.want);
+    EXPECT_EQ(opened.notice, std::nullopt);
+    EXPECT_EQ(list(worker, doc).size(), c.annots.size());
+    ++doc;
+  }
+}

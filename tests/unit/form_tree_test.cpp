@@ -58,6 +58,8 @@ TEST(FormTree, CheckVerdicts) {
     doubling.push_back("<< /T (f" + std::to_string(i) + ") /Kids [@O" + std::to_string(i + 1) + " @O" +
                        std::to_string(i + 1) + "] >>");
   doubling.push_back("<< /T (leaf) >>");
+  testpdf::Document empty_form = testpdf::numbered_pages(1);
+  empty_form.acroform = "<< /Fields [] >>";
   struct Case {
     const char* what;
     testpdf::Document doc;
@@ -74,6 +76,7 @@ TEST(FormTree, CheckVerdicts) {
        FieldTreeVerdict::Sound},
       {"an exponential tree", tree(doubling), FieldTreeVerdict::TooLarge},
       {"no form", testpdf::numbered_pages(2), FieldTreeVerdict::Sound},
+      {"a form without fields", empty_form, FieldTreeVerdict::Empty},
   };
   for (const Case& c : cases) EXPECT_EQ(check_field_tree(bytes(c.doc), std::nullopt), c.want) << c.what;
   const std::string garbage = "%PDF-1.7\nnothing here";

@@ -91,6 +91,15 @@ TEST_F(RepliesTest, AnOpenThatTakesLongIsReportedOnce) {
   EXPECT_EQ(app_->status_text, "");
   report_slow_opens(*app_, start + 3 * kSlowOpen);
   EXPECT_TRUE(app_->status_text.starts_with("Still opening locked.pdf")) << app_->status_text;
+
+  // Nor is a tab whose prompt waits behind another document's.
+  app_->tabs.emplace_back("/tmp/queued.pdf", "queued.pdf", 43);
+  app_->tabs.back().waiting_since = start;
+  app_->password_prompt = PasswordPrompt{"/tmp/other.pdf", "", 44, false};
+  app_->waiting_prompts = {PasswordPrompt{"/tmp/queued.pdf", "", 43, false}};
+  app_->status_text.clear();
+  report_slow_opens(*app_, start + 4 * kSlowOpen);
+  EXPECT_EQ(app_->status_text, "");
 }
 
 TEST_F(RepliesTest, MarkRemovalShiftsTheUndoList) {
