@@ -23,7 +23,8 @@ message(STATUS "Installing: ${quillora_entry}")
 file(MAKE_DIRECTORY "${quillora_root}/${QUILLORA_APPS_DIR}")
 file(READ "${QUILLORA_DESKTOP_TEMPLATE}" quillora_template)
 file(CONFIGURE OUTPUT "${quillora_entry}" CONTENT "${quillora_template}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${quillora_entry}")
+# The manifest names files as the install rules do, without DESTDIR.
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${QUILLORA_APPS_DIR}/quillora.desktop")
 
 if("$ENV{DESTDIR}" STREQUAL "")
   find_program(quillora_desktop_db update-desktop-database)
@@ -56,4 +57,4 @@ file(READ "${QUILLORA_UNINSTALL_TEMPLATE}" quillora_template)
 file(CONFIGURE OUTPUT "${quillora_uninstall}" CONTENT "${quillora_template}" @ONLY)
 file(CHMOD "${quillora_uninstall}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
      WORLD_READ WORLD_EXECUTE)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${quillora_uninstall}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${QUILLORA_BINDIR}/uninstall-quillora")
