@@ -195,8 +195,10 @@ std::string describe(SDL_Keycode key, std::uint16_t held, const Inputs& in) {
 
 class ReadmeShortcuts : public AppFixture {
  protected:
-  // Every key with every modifier mix through the frame's shortcut step.
-  void compare(const std::vector<Row>& rows, bool document_ready) {
+  // Every key with every modifier mix through the frame's shortcut step;
+  // the presses whose actions differ from the table's, described.
+  std::vector<std::string> differences(const std::vector<Row>& rows, bool document_ready) {
+    std::vector<std::string> found;
     for (const auto& [name, key] : key_names()) {
       for (std::uint16_t held = 0; held < 8; ++held) {
         const std::uint16_t modifiers = (held & 1 ? KMOD_LCTRL : 0) | (held & 2 ? KMOD_LSHIFT : 0) |
@@ -209,13 +211,18 @@ class ReadmeShortcuts : public AppFixture {
             WindowFrame input;
             input.key_presses.push_back(KeyPress{key, modifiers});
             read_frame_keys(*app_, input, typing);
-            EXPECT_EQ(app_->pending_actions, expected(rows, key, modifiers, in)) << describe(key, modifiers, in);
+            const std::vector<UiAction> table = expected(rows, key, modifiers, in);
+            if (app_->pending_actions != table)
+              found.push_back(describe(key, modifiers, in) + ": the program gives " +
+                              std::to_string(app_->pending_actions.size()) + " action(s), the table " +
+                              (table.empty() ? "none" : "another"));
           }
         }
       }
     }
     app_->full_screen = false;
     app_->pending_actions.clear();
+    return found;
   }
 };
 
@@ -230,7 +237,7 @@ TEST_F(ReadmeShortcuts, TableMatchesTheProgram) {
   std::set<std::pair<SDL_Keycode, std::uint16_t>> chords;
   for (const Row& row : rows) EXPECT_TRUE(chords.insert({row.key, row.modifiers}).second) << "twice: " << row.text;
 
-  compare(rows, false);
+  EXPECT_EQ(differences(rows, false), std::vector<std::string>{});
   open_ready(pdf("shortcuts.pdf"));
-  compare(rows, true);
+  EXPECT_EQ(differences(rows, true), std::vector<std::string>{});
 }
