@@ -1,8 +1,13 @@
 # `cmake --install <build> --prefix <prefix>`: the executable, its uninstall
-# script beside it (whose "unins*" name marks the copy as installed), the
-# desktop entry and the logo as a hicolor icon. The desktop and icon caches
-# are refreshed when their tools are present, except in a staged (DESTDIR)
-# install, whose caches belong to the packager.
+# script beside it (whose name marks the copy as installed), the desktop
+# entry (which starts the executable by its full path) and the logo as a
+# hicolor icon. The desktop and icon caches are refreshed when their tools
+# are present, except in a staged (DESTDIR) install, whose caches belong to
+# the packager.
+#
+# Installing again into the same prefix (an update) keeps what the earlier
+# installs made: the uninstall script records the folders and caches they
+# made, and the next install reads that record back before adding its own.
 include(GNUInstallDirs)
 foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR)
   if(IS_ABSOLUTE "${${dir}}")
@@ -35,48 +40,23 @@ list(REMOVE_DUPLICATES QUILLORA_FOLDERS)
 set(QUILLORA_INSTALLED_FILES
   "${CMAKE_INSTALL_BINDIR}/quillora" "${QUILLORA_APPS_DIR}/quillora.desktop" "${QUILLORA_ICON_DIR}/quillora.png"
   "${CMAKE_INSTALL_BINDIR}/uninstall-quillora")
-string(REPLACE ";" " " QUILLORA_INSTALLED_FILES "${QUILLORA_INSTALLED_FILES}")
 
-# Before anything is copied: which folders and caches this install makes.
+# What the install-time scripts below need to know of this build.
 install(CODE "
-  set(quillora_root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-  set(quillora_made_folders \"\")
-  foreach(folder ${QUILLORA_FOLDERS})
-    if(NOT IS_DIRECTORY \"\${quillora_root}/\${folder}\")
-      list(PREPEND quillora_made_folders \"\${folder}\")
-    endif()
-  endforeach()
-  set(quillora_made_cache 0)
-  if(NOT EXISTS \"\${quillora_root}/${QUILLORA_APPS_DIR}/mimeinfo.cache\")
-    set(quillora_made_cache 1)
-  endif()
+  set(QUILLORA_BINDIR [==[${CMAKE_INSTALL_BINDIR}]==])
+  set(QUILLORA_UP_FROM_BINDIR [==[${QUILLORA_UP_FROM_BINDIR}]==])
+  set(QUILLORA_APPS_DIR [==[${QUILLORA_APPS_DIR}]==])
+  set(QUILLORA_THEME_DIR [==[${QUILLORA_THEME_DIR}]==])
+  set(QUILLORA_FOLDERS [==[${QUILLORA_FOLDERS}]==])
+  set(QUILLORA_INSTALLED_FILES [==[${QUILLORA_INSTALLED_FILES}]==])
+  set(QUILLORA_DESKTOP_TEMPLATE [==[${CMAKE_SOURCE_DIR}/assets/quillora.desktop.in]==])
+  set(QUILLORA_UNINSTALL_TEMPLATE [==[${CMAKE_SOURCE_DIR}/cmake/uninstall-quillora.in]==])
 ")
+# Before anything is copied: what the prefix holds, and what earlier installs made.
+install(SCRIPT "${CMAKE_SOURCE_DIR}/cmake/install_survey.cmake")
 
 install(TARGETS quillora RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES "${CMAKE_SOURCE_DIR}/assets/quillora.desktop" DESTINATION "${QUILLORA_APPS_DIR}")
 install(FILES "${CMAKE_SOURCE_DIR}/assets/logo.png" DESTINATION "${QUILLORA_ICON_DIR}" RENAME quillora.png)
 
-# The uninstall script, written with what this install found, then the caches.
-file(READ "${CMAKE_SOURCE_DIR}/cmake/uninstall-quillora.in" QUILLORA_UNINSTALL_TEMPLATE)
-install(CODE "
-  set(QUILLORA_UP_FROM_BINDIR \"${QUILLORA_UP_FROM_BINDIR}\")
-  set(QUILLORA_APPS_DIR \"${QUILLORA_APPS_DIR}\")
-  set(QUILLORA_THEME_DIR \"${QUILLORA_THEME_DIR}\")
-  set(QUILLORA_INSTALLED_FILES \"${QUILLORA_INSTALLED_FILES}\")
-  string(REPLACE \";\" \" \" QUILLORA_MADE_FOLDERS \"\${quillora_made_folders}\")
-  set(QUILLORA_MADE_DESKTOP_CACHE \"\${quillora_made_cache}\")
-  set(script \"\${quillora_root}/${CMAKE_INSTALL_BINDIR}/uninstall-quillora\")
-  message(STATUS \"Installing: \${script}\")
-  file(CONFIGURE OUTPUT \"\${script}\" CONTENT [==[${QUILLORA_UNINSTALL_TEMPLATE}]==] @ONLY)
-  file(CHMOD \"\${script}\" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
-    find_program(quillora_desktop_db update-desktop-database)
-    if(quillora_desktop_db)
-      execute_process(COMMAND \"\${quillora_desktop_db}\" -q \"\${quillora_root}/${QUILLORA_APPS_DIR}\")
-    endif()
-    find_program(quillora_icon_cache gtk-update-icon-cache)
-    if(quillora_icon_cache AND EXISTS \"\${quillora_root}/${QUILLORA_THEME_DIR}/index.theme\")
-      execute_process(COMMAND \"\${quillora_icon_cache}\" -q \"\${quillora_root}/${QUILLORA_THEME_DIR}\")
-    endif()
-  endif()
-")
+# The desktop entry, the caches, then the uninstall script with its record.
+install(SCRIPT "${CMAKE_SOURCE_DIR}/cmake/install_finish.cmake")

@@ -18,7 +18,7 @@ if [ "${QUILLORA_SETUP_TESTS:-0}" = 1 ]; then
   packages+=(
     qpdf xvfb xauth xdotool xclip x11-utils dbus dbus-x11 imagemagick
     cups printer-driver-cups-pdf ghostscript cups-filters
-    openssl python3 poppler-utils mupdf-tools desktop-file-utils
+    openssl python3 poppler-utils mupdf-tools desktop-file-utils gtk-update-icon-cache libglib2.0-bin
     clang-16 libclang-rt-16-dev
   )
 fi

@@ -69,7 +69,9 @@ void drain_update_messages(AppState& app) {
 }
 
 void launch_installer(AppState& app, UiContext& ui) {
-  if (app.update_state.kind != UpdateState::Kind::Ready) return;
+  // One installer over this copy: once one has started (and the window may
+  // still be open, asking about unsaved marks), no other is run.
+  if (app.installer_started || app.update_state.kind != UpdateState::Kind::Ready) return;
   const InstallerLaunch launched = launch_installer(app.update_state.version, app.update_state.installer_path);
   switch (launched.outcome) {
     case InstallerLaunch::Outcome::Started:

@@ -22,5 +22,6 @@ void drain_update_messages(AppState& app);
 // "Update now": starts the Ready state's installer and asks the window to
 // close; a refusal by the system's application control turns the state into
 // Blocked; any other failure goes to the status line and leaves the
-// installer on offer. Does nothing outside the Ready state.
+// installer on offer. Does nothing outside the Ready state, nor once an
+// installer was started.
 void launch_installer(AppState& app, UiContext& ui);

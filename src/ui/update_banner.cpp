@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "app/updates.h"
+#include "ui/item_rects.h"
 #include "ui/update_widgets.h"
 #include "version.h"
 
@@ -32,8 +33,8 @@ void label(const std::string& text) {
 
 }  // namespace
 
-void show_update_banner(const std::vector<Notes>& changelog, const UpdateState& state, bool& dismissed,
-                        UpdateOutcomes& outcomes) {
+void show_update_banner(const std::vector<Notes>& changelog, const UpdateState& state, bool installer_started,
+                        bool& dismissed, UpdateOutcomes& outcomes) {
   const std::string& v = state.version;
   switch (state.kind) {
     case UpdateState::Kind::Idle:
@@ -50,8 +51,10 @@ void show_update_banner(const std::vector<Notes>& changelog, const UpdateState& 
     case UpdateState::Kind::Ready:
       label(format_text(kReady, v));
       ImGui::SameLine();
-      // The banner's button stays usable after a start: the window's does not.
-      if (strong_button(kUpdateNow.str())) outcomes.install = true;
+      // One installer at a time over this copy: after a start (the window
+      // may still be open, asking about unsaved marks) the button is done.
+      if (strong_button(kUpdateNow.str(), !installer_started)) outcomes.install = true;
+      note_item("banner/Update now");
       break;
     case UpdateState::Kind::Blocked:
       label(format_text(kBlocked, v, APP_VERSION));
@@ -65,10 +68,10 @@ void show_update_banner(const std::vector<Notes>& changelog, const UpdateState& 
   if (ImGui::Button(kLater.str().c_str())) dismissed = true;
 }
 
-void show_update_banner_row(const std::vector<Notes>& changelog, const UpdateState& state, bool& dismissed,
-                            UpdateOutcomes& outcomes) {
+void show_update_banner_row(const std::vector<Notes>& changelog, const UpdateState& state, bool installer_started,
+                            bool& dismissed, UpdateOutcomes& outcomes) {
   ImGui::BeginGroup();
-  show_update_banner(changelog, state, dismissed, outcomes);
+  show_update_banner(changelog, state, installer_started, dismissed, outcomes);
   ImGui::EndGroup();
 }
 
@@ -85,7 +88,8 @@ bool show_update_banner_panel(AppState& app, UiContext& ui) {
                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
-  show_update_banner_row(app.changelog, app.update_state, app.update_banner_dismissed, outcomes);
+  show_update_banner_row(app.changelog, app.update_state, app.installer_started, app.update_banner_dismissed,
+                         outcomes);
   ImGui::End();
   if (outcomes.whats_new) app.updates_dialog_open = true;
   if (outcomes.install) launch_installer(app, ui);

@@ -13,12 +13,13 @@ struct UpdateOutcomes {
   bool animating = false;   // a spinner was drawn: the window needs another frame
 };
 
-// The row's contents; "Later" sets `dismissed` at once.
-void show_update_banner(const std::vector<Notes>& changelog, const UpdateState& state, bool& dismissed,
-                        UpdateOutcomes& outcomes);
+// The row's contents; "Later" sets `dismissed` at once. Once an installer
+// was started, "Update now" is shown disabled.
+void show_update_banner(const std::vector<Notes>& changelog, const UpdateState& state, bool installer_started,
+                        bool& dismissed, UpdateOutcomes& outcomes);
 // The same, laid out in one horizontal row.
-void show_update_banner_row(const std::vector<Notes>& changelog, const UpdateState& state, bool& dismissed,
-                            UpdateOutcomes& outcomes);
+void show_update_banner_row(const std::vector<Notes>& changelog, const UpdateState& state, bool installer_started,
+                            bool& dismissed, UpdateOutcomes& outcomes);
 
 // The frame's step: the strip while an update is known and not put away,
 // then "What's new" opens the Updates window and "Update now" starts the

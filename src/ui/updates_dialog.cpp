@@ -7,6 +7,7 @@
 
 #include "app/updates.h"
 #include "platform/fonts.h"
+#include "ui/item_rects.h"
 #include "ui/update_widgets.h"
 #include "version.h"
 
@@ -131,6 +132,7 @@ void show_updates_dialog(const std::vector<Notes>& changelog, bool check_running
       break;
     case UpdateState::Kind::Ready:
       if (strong_button(kUpdateNow.str(), !installer_started)) outcomes.install = true;
+      note_item("updates/Update now");
       small_note(kAdminNote.str());
       break;
     case UpdateState::Kind::Blocked:

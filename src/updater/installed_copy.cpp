@@ -12,11 +12,9 @@
 #include "utf8.h"
 
 bool marks_installed_copy(const std::string& name) {
-  // A setup program's "unins000.exe", or an uninstall script such as the
-  // "uninstall-quillora" that `cmake --install` puts beside the executable;
-  // "uninstall.txt" and the like are no uninstaller.
-  if (!name.starts_with("unins")) return false;
-  return name.ends_with(".exe") || name.find('.') == std::string::npos;
+  if (name == "uninstall-quillora") return true;
+  const std::string lower = lower_case_full(name);
+  return lower.starts_with("unins") && lower.ends_with(".exe");
 }
 
 bool folder_marks_installed_copy(const std::string& folder) {
@@ -27,8 +25,7 @@ bool folder_marks_installed_copy(const std::string& folder) {
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) return false;  // the end, or an error in the middle: no match came first
     // Files and folders alike; names that are not UTF-8 are repaired first.
-    const std::string name = lower_case_full(to_valid_utf8(entry->d_name));
-    if (marks_installed_copy(name)) return true;
+    if (marks_installed_copy(to_valid_utf8(entry->d_name))) return true;
   }
 }
 

@@ -235,15 +235,19 @@ TEST(UpdaterInstalledCopy, UninstallerBesideTheProgram) {
       {{"quillora"}, {"unins-data.exe"}, true},
       {{"UNINS\xff.ExE"}, {}, true},  // a name that is not UTF-8 is repaired, then compared
       {{"xunins000.exe", "unins000.exe.bak"}, {}, false},
-      // The uninstall script that `cmake --install` leaves beside the program.
+      // The uninstall script that `cmake --install` leaves beside the program,
+      // by its exact name; other programs' uninstallers there mark nothing.
       {{"quillora", "uninstall-quillora"}, {}, true},
       {{"quillora", "uninstall-quillora.sh"}, {}, false},
+      {{"quillora", "Uninstall-Quillora"}, {}, false},
+      {{"quillora", "uninstall", "uninstall-other", "unins000"}, {}, false},
+      {{"quillora"}, {"uninstall-tool"}, false},
   };
   for (const Case& c : cases) {
     TempDir dir;
     for (const std::string& f : c.files) testing_support::write_file(dir.file(f), "");
     for (const std::string& f : c.folders) std::filesystem::create_directory(dir.file(f));
-    EXPECT_EQ(folder_marks_installed_copy(dir.path()), c.installed) << (c.files.empty() ? c.folders[0] : c.files.back());
+    EXPECT_EQ(folder_marks_installed_copy(dir.path()), c.installed) << (c.folders.empty() ? c.files.back() : c.folders[0]);
   }
   EXPECT_FALSE(folder_marks_installed_copy("/nonexistent/quillora"));
   // The test program's own folder holds no uninstaller.

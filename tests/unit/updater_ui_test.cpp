@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -46,6 +48,34 @@ std::string make_recorder(const TempDir& dir) {
                                         dir.file("args.tmp") + "' '" + dir.file("args") + "'\n");
   ::chmod(path.c_str(), 0700);
   return path;
+}
+
+// A stand-in installer that notes each start in the file "launches" and then
+// stays running, so that every installer started is still this process's
+// child when the test counts them.
+std::string make_lasting_installer(const TempDir& dir) {
+  const std::string path = dir.file("quillora-setup-2.0-lasting");
+  testing_support::write_file(path, "#!/bin/sh\necho started >> '" + dir.file("launches") + "'\nexec sleep 600\n");
+  ::chmod(path.c_str(), 0700);
+  return path;
+}
+
+// This process's children, from /proc.
+std::vector<pid_t> children() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = testing_support::read_file(entry.path().string() + "/stat");
+    // "pid (comm) state ppid ...": the command may hold spaces and brackets.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid())
+      found.push_back(std::stoi(name));
+  }
+  return found;
 }
 
 template <class F>
@@ -193,6 +223,45 @@ TEST_F(UpdateUi, InstallerStartsAndTheWindowIsAskedToClose) {
   EXPECT_TRUE(ui_.requests.empty());
 }
 
+// One installer over one copy: after a start, neither "Update now" starts
+// another, also when the close it asked for stops at the unsaved-marks
+// question and the user stays.
+TEST_F(UpdateUi, UpdateNowStartsOneInstallerOnly) {
+  ASSERT_TRUE(children().empty());
+  // Every stand-in started here ends with the test, by its id.
+  struct EndStandIns {
+    ~EndStandIns() {
+      for (pid_t pid : children()) ::kill(pid, SIGKILL);
+    }
+  } end_stand_ins;
+  open_ready(pdf("marked.pdf")).dirty = true;
+  app_->update_state = ready_state(make_lasting_installer(dir_));
+  app_->updates_dialog_open = true;
+  frame();
+  ASSERT_TRUE(AppFixture::click("banner/Update now"));
+  EXPECT_TRUE(app_->installer_started);
+  const std::vector<pid_t> started = children();
+  ASSERT_EQ(started.size(), 1u);
+  ASSERT_TRUE(wait_until([&] { return testing_support::read_file(dir_.file("launches")) == "started\n"; }));
+
+  // The window's close request meets the unsaved marks; the user stays.
+  WindowFrame closing;
+  closing.close_requested = true;
+  frame(closing);
+  ASSERT_TRUE(app_->pending_close);
+  frame();
+  ASSERT_TRUE(AppFixture::click("unsaved/Cancel"));
+  ASSERT_FALSE(app_->pending_close);
+
+  ASSERT_TRUE(AppFixture::click("banner/Update now"));
+  ASSERT_TRUE(AppFixture::click("updates/Update now"));
+  launch_installer(*app_, ui_);
+  EXPECT_EQ(children(), started);  // a second installer would be a child too, from its start on
+  EXPECT_TRUE(ui_.requests.empty());
+  EXPECT_EQ(app_->update_state.kind, UpdateState::Kind::Ready);
+  EXPECT_EQ(testing_support::read_file(dir_.file("launches")), "started\n");
+}
+
 TEST_F(UpdateUi, AnInstallerThatCannotStartStaysOnOffer) {
   app_->update_state = ready_state(dir_.file("deleted-setup"));
   launch_installer(*app_, ui_);
@@ -200,6 +269,12 @@ TEST_F(UpdateUi, AnInstallerThatCannotStartStaysOnOffer) {
   EXPECT_EQ(app_->update_state, ready_state(dir_.file("deleted-setup")));
   EXPECT_FALSE(app_->installer_started);
   EXPECT_TRUE(ui_.requests.empty());
+
+  // Another press, once the installer is there, starts it.
+  std::filesystem::rename(make_recorder(dir_), dir_.file("deleted-setup"));
+  launch_installer(*app_, ui_);
+  EXPECT_TRUE(app_->installer_started);
+  EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(dir_.file("args")); }));
 }
 
 TEST_F(UpdateUi, CheckActionWithoutAnUpdateThreadSaysSo) {

@@ -1,7 +1,7 @@
 // The installed copy: `cmake --install` into a temporary prefix, the desktop
-// entry as the desktop tools see it, the installed program started on a
-// private X server and counted as installed, then its uninstall script,
-// after which the prefix is empty again.
+// entry as the desktop tools see it and as a launcher starts it, the
+// installed program counted as installed, then its uninstall script, after
+// which the prefix holds what it held before, also after a second install.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "support/harness.h"
 #include "updater/installed_copy.h"
@@ -22,6 +23,38 @@ namespace {
 
 
 bool executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// Runs a command to its end; "" when it exited with 0, else what it said.
+std::string run(const TempDir& dir, const std::vector<std::string>& argv) {
+  xtest::Child child(argv, {}, dir.file("run.out"), dir.file("run.err"));
+  const std::optional<int> code = child.wait(xtest::kPatience);
+  if (code == 0) return "";
+  return argv[0] + " " + (code ? "exited with " + std::to_string(*code) : std::string("did not end")) + ": " +
+         read_file(dir.file("run.err"));
+}
+
+std::string install(const TempDir& dir, const std::string& prefix) {
+  return run(dir, {CMAKE_COMMAND, "--install", QUILLORA_BUILD_DIR, "--prefix", prefix});
+}
+
+// Everything under a folder: each path, relative, with a file's contents.
+std::map<std::string, std::string> tree(const std::string& root) {
+  std::map<std::string, std::string> found;
+  if (!std::filesystem::exists(root)) return found;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string path = item.path().lexically_relative(root).string();
+    found[path] = item.is_directory() ? "(folder)" : read_file(item.path().string());
+  }
+  return found;
+}
+
+// The Exec line of a desktop entry, as written.
+std::string exec_line(const std::string& entry) {
+  const std::string text = read_file(entry);
+  const std::size_t at = text.find("\nExec=");
+  if (at == std::string::npos) return "";
+  return text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+}
 
 std::string exe_of(pid_t pid) {
   char buffer[PATH_MAX];
@@ -57,93 +90,116 @@ std::string start_page(const RgbaPixels& shot) {
 
 }  // namespace
 
-TEST(InstalledCopy, InstallRunUninstall) {
+TEST(InstalledCopy, InstallLaunchUninstall) {
+  // A prefix whose path needs quoting in a desktop entry.
   TempDir dir;
-  const std::string prefix = dir.file("prefix");
-  {
-    xtest::Child install({CMAKE_COMMAND, "--install", QUILLORA_BUILD_DIR, "--prefix", prefix}, {},
-                         dir.file("install.out"), dir.file("install.err"));
-    ASSERT_EQ(install.wait(xtest::kPatience), 0) << read_file(dir.file("install.err"));
-  }
+  const std::string prefix = dir.file("my prefix $1");
+  ASSERT_EQ(install(dir, prefix), "");
   const std::string entry = prefix + "/share/applications/quillora.desktop";
   EXPECT_TRUE(executable(prefix + "/bin/quillora"));
   EXPECT_TRUE(executable(prefix + "/bin/uninstall-quillora"));
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/icons/hicolor/256x256/apps/quillora.png"));
   ASSERT_TRUE(std::filesystem::is_regular_file(entry));
 
-  // The entry as the desktop sees it: valid, and opening PDF files.
+  // The entry as the desktop sees it: valid, opening PDF files, and starting
+  // the installed executable by its full path, quoted.
   {
     xtest::Child validate({"desktop-file-validate", entry}, {}, dir.file("validate.out"), dir.file("validate.out"));
     EXPECT_EQ(validate.wait(xtest::kPatience), 0);
     EXPECT_EQ(read_file(dir.file("validate.out")), "");
   }
   const std::string text = read_file(entry);
-  for (const char* line : {"Exec=quillora %F\n", "MimeType=application/pdf;\n", "Icon=quillora\n",
-                           "Comment=PDF reader for Linux\n", "Comment[id]=Pembaca PDF untuk Linux\n",
-                           "Name[id]=Quillora\n"}) {
+  for (const char* line : {"MimeType=application/pdf;\n", "Icon=quillora\n", "Comment=PDF reader for Linux\n",
+                           "Comment[id]=Pembaca PDF untuk Linux\n", "Name[id]=Quillora\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+  // Quoted, "$" escaped for the quotes and that backslash for the string.
+  EXPECT_EQ(exec_line(entry), "\"" + dir.path() + "/my prefix \\\\$1/bin/quillora\" %F");
   // update-desktop-database is in the test set: the install refreshed the cache.
   EXPECT_NE(read_file(prefix + "/share/applications/mimeinfo.cache").find("application/pdf=quillora.desktop;"),
             std::string::npos);
 
-  // The installed program runs on its own, and counts as installed: its
-  // executable's folder holds the uninstall script.
+  // A desktop launcher starts the installed program from the entry, with the
+  // prefix's bin folder off PATH; the program counts as installed.
   {
     xtest::XServer x;
-    xtest::Child quillora({prefix + "/bin/quillora"}, xtest::program_env(dir, x.display()), dir.file("out"), dir.file("err"));
+    xtest::ProgramEnv env = xtest::program_env(dir, x.display());
+    xtest::Child launcher({"gio", "launch", entry}, env, dir.file("launch.out"), dir.file("launch.err"));
+    EXPECT_EQ(launcher.wait(xtest::kPatience), 0) << read_file(dir.file("launch.err"));
     const std::string window = xtest::wait_for_window(x.display());
-    ASSERT_FALSE(window.empty()) << read_file(dir.file("err"));
+    ASSERT_FALSE(window.empty()) << read_file(dir.file("launch.err"));
     xtest::Screen screen = xtest::wait_for_screen(x.display(), window, start_page);
-    ASSERT_TRUE(screen) << screen.problem << "\n" << read_file(dir.file("err"));
+    EXPECT_TRUE(screen) << screen.problem;
     EXPECT_EQ(xtest::window_title(x.display(), window), "Quillora");
-    const std::string running = exe_of(quillora.pid());
+    const xtest::Output pid_text = xtest::run_tool({"xdotool", "getwindowpid", window}, x.display());
+    const pid_t pid = static_cast<pid_t>(std::atoi(pid_text.out.c_str()));
+    ASSERT_GT(pid, 0) << pid_text.out;
+    const std::string running = exe_of(pid);
     EXPECT_EQ(running, std::filesystem::canonical(prefix + "/bin/quillora").string());
     EXPECT_TRUE(folder_marks_installed_copy(std::filesystem::path(running).parent_path().string()));
-    kill(quillora.pid(), SIGTERM);
-    EXPECT_EQ(quillora.wait(xtest::kPatience), 0) << read_file(dir.file("err"));
+    // Not this test's child: ended by its id, and gone once /proc says so.
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(xtest::poll_until([&] {
+      const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+      return stat.empty() || stat.find(") Z ") != std::string::npos;
+    }));
   }
   // The build tree's copy is a portable one.
   EXPECT_FALSE(folder_marks_installed_copy(std::filesystem::path(QUILLORA_EXECUTABLE).parent_path().string()));
 
-  {
-    xtest::Child uninstall({prefix + "/bin/uninstall-quillora"}, {}, dir.file("uninstall.out"),
-                           dir.file("uninstall.err"));
-    ASSERT_EQ(uninstall.wait(xtest::kPatience), 0) << read_file(dir.file("uninstall.err"));
-  }
-  std::vector<std::string> left;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(prefix)) left.push_back(item.path().string());
-  EXPECT_EQ(left, std::vector<std::string>{});
+  ASSERT_EQ(run(dir, {prefix + "/bin/uninstall-quillora"}), "");
+  EXPECT_EQ(tree(prefix), (std::map<std::string, std::string>{}));
 }
 
-TEST(InstalledCopy, UninstallKeepsWhatWasThereBefore) {
-  // A prefix in use: its folders, another program's entry and the desktop
-  // cache stay; the cache no longer names Quillora.
-  TempDir dir;
-  const std::string prefix = dir.file("prefix");
-  const std::string apps = prefix + "/share/applications";
-  std::filesystem::create_directories(apps);
-  std::filesystem::create_directories(prefix + "/bin");
-  testing_support::write_file(apps + "/other.desktop",
-                              "[Desktop Entry]\nType=Application\nName=Other\nExec=other %F\nMimeType=text/plain;\n");
-  testing_support::write_file(prefix + "/bin/other", "");
-  {
-    xtest::Child install({CMAKE_COMMAND, "--install", QUILLORA_BUILD_DIR, "--prefix", prefix}, {},
-                         dir.file("install.out"), dir.file("install.err"));
-    ASSERT_EQ(install.wait(xtest::kPatience), 0) << read_file(dir.file("install.err"));
+TEST(InstalledCopy, UninstallAfterTwoInstallsRestoresThePrefix) {
+  // What other programs put into the prefix first; the icon theme's caches
+  // are written by their own tool.
+  const std::string other_entry = "[Desktop Entry]\nType=Application\nName=Other\nExec=other %F\nMimeType=text/plain;\n";
+  const std::string theme_index =
+      "[Icon Theme]\nName=Hicolor\nComment=Fallback\nDirectories=48x48/apps,256x256/apps\n\n[48x48/apps]\nSize=48\nContext=Applications\n"
+      "Type=Threshold\n\n[256x256/apps]\nSize=256\nContext=Applications\nType=Threshold\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> caches;  // the cache tools run over these folders first
+  };
+  const Case cases[] = {
+      {"empty", {}, {}},
+      {"other programs", {{"bin/other", "#!/bin/sh\n"}, {"share/applications/other.desktop", other_entry}}, {}},
+      {"a desktop cache", {{"share/applications/other.desktop", other_entry}}, {"share/applications"}},
+      {"an icon theme", {{"share/icons/hicolor/index.theme", theme_index}}, {}},
+      {"an icon theme with its cache",
+       {{"share/icons/hicolor/index.theme", theme_index}, {"share/icons/hicolor/48x48/apps/other.png", "png"}},
+       {"share/icons/hicolor"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string prefix = dir.file("prefix");
+    std::filesystem::create_directories(prefix);
+    for (const auto& [path, content] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(prefix + "/" + path).parent_path());
+      testing_support::write_file(prefix + "/" + path, content);
+    }
+    for (const std::string& folder : c.caches) {
+      const bool icons = folder.ends_with("hicolor");
+      ASSERT_EQ(run(dir, icons ? std::vector<std::string>{"gtk-update-icon-cache", "-q", "-f", prefix + "/" + folder}
+                               : std::vector<std::string>{"update-desktop-database", "-q", prefix + "/" + folder}),
+                "");
+    }
+    const std::map<std::string, std::string> before = tree(prefix);
+
+    ASSERT_EQ(install(dir, prefix), "");
+    ASSERT_EQ(install(dir, prefix), "");  // an update over the same copy
+    const std::map<std::string, std::string> installed = tree(prefix);
+    EXPECT_NE(installed.at("share/applications/mimeinfo.cache").find("application/pdf=quillora.desktop;"),
+              std::string::npos);
+    if (c.files.contains("share/icons/hicolor/index.theme")) {
+      // The theme's cache names the icon while the copy is installed.
+      EXPECT_NE(installed.at("share/icons/hicolor/icon-theme.cache").find("quillora"), std::string::npos);
+    }
+
+    ASSERT_EQ(run(dir, {prefix + "/bin/uninstall-quillora"}), "");
+    EXPECT_EQ(tree(prefix), before);
   }
-  {
-    xtest::Child uninstall({prefix + "/bin/uninstall-quillora"}, {}, dir.file("uninstall.out"),
-                           dir.file("uninstall.err"));
-    ASSERT_EQ(uninstall.wait(xtest::kPatience), 0) << read_file(dir.file("uninstall.err"));
-  }
-  std::vector<std::string> left;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(prefix))
-    left.push_back(item.path().lexically_relative(prefix).string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"bin", "bin/other", "share", "share/applications",
-                                            "share/applications/mimeinfo.cache", "share/applications/other.desktop"}));
-  const std::string cache = read_file(apps + "/mimeinfo.cache");
-  EXPECT_EQ(cache.find("quillora"), std::string::npos) << cache;
-  EXPECT_NE(cache.find("text/plain=other.desktop;"), std::string::npos) << cache;
 }
