@@ -283,6 +283,9 @@ struct EngineFailed {
 struct MarkOutcome {
   MarkChange change = MarkChange::Added;
   std::uint64_t annot_index = 0;
+  // Removed: the popups that went with the mark, by their indices before
+  // the removal, lowest first.
+  std::vector<std::uint64_t> also_removed;
 };
 struct MarksChanged {
   std::vector<MarkRecord> marks;
