@@ -330,3 +330,34 @@ TEST(PageGeometry, SavedMarksAndNotesShowWhereTheyWereMadeInAnyReaderAndInPrint)
     }
   }
 }
+
+TEST(PageGeometry, FormFieldsMapOntoTheirDrawnWidgets) {
+  Worker worker;
+  DocId doc = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ++doc;
+    testpdf::Document form = fixture(c);
+    // A text field whose appearance is a green block over its rectangle.
+    form.pages[0].annots.push_back(
+        "<< /Type /Annot /Subtype /Widget /P @P /F 4 /Rect [150 200 300 230] /FT /Tx /T (name) "
+        "/DA (/Helv 12 Tf 0 g) /AP << /N @O0 >> >>");
+    const std::string green = "0 1 0 rg 0 0 150 30 re f";
+    form.objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 150 30] /Length " +
+                           std::to_string(green.size()) + " >>\nstream\n" + green + "\nendstream");
+    form.acroform = "<< /Fields [@W0] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv @F >> >> >>";
+    worker.open(doc, testpdf::write(worker.dir.file(std::to_string(doc) + ".pdf"), form));
+    const reply::Rendered rendered = render(worker, doc, c);
+    const Image image = from_rgba(rendered.rgba, int(rendered.width), int(rendered.height));
+    const Box drawn = ink(image, [](std::array<int, 3> p) { return p[0] < 60 && p[1] > 200 && p[2] < 60; });
+    ASSERT_FALSE(drawn.empty());
+    worker.send(cmd::ListFormFields{0, doc});
+    const std::vector<FormField> fields = worker.expect<reply::FormFields>().fields;
+    ASSERT_EQ(fields.size(), 1u);
+    const Box mapped = on_image(fields[0].rect, c, image);
+    EXPECT_NEAR(mapped.left, drawn.left, 1);
+    EXPECT_NEAR(mapped.top, drawn.top, 1);
+    EXPECT_NEAR(mapped.right, drawn.right, 1);
+    EXPECT_NEAR(mapped.bottom, drawn.bottom, 1);
+  }
+}
