@@ -125,12 +125,16 @@ Result<void> set_printed(FPDF_ANNOTATION annot) {
 // Readers that draw only appearance streams need one in the file. The engine
 // writes the appearance of every annotation of the page that lacks one into
 // the document when it lays out the page's annotations for drawing, so a
-// one-pixel drawing gives the new or changed mark its appearance now, not
-// only once the page is drawn again.
+// drawing gives the new or changed mark its appearance now, not only once
+// the page is drawn again. The page is placed far outside the one-pixel
+// bitmap, so that no page object is drawn: a heavy page costs no more.
 void make_appearances(FPDF_PAGE page) {
   const PdfiumApi& api = pdfium();
   BitmapHandle bitmap(api.FPDFBitmap_CreateEx(1, 1, FPDFBitmap_BGRA, nullptr, 0));
-  if (bitmap) api.FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, 1, 1, 0, FPDF_ANNOT);
+  if (!bitmap) return;
+  const FS_MATRIX away{1, 0, 0, 1, -1e6f, -1e6f};
+  const FS_RECTF pixel{0, 0, 1, 1};
+  api.FPDF_RenderPageBitmapWithMatrix(bitmap.get(), page, &away, &pixel, FPDF_ANNOT);
 }
 
 Result<void> set_color(FPDF_ANNOTATION annot, std::array<std::uint8_t, 3> rgb) {

@@ -58,6 +58,10 @@ struct FS_RECTF {
   float left, top, right, bottom;
 };
 
+struct FS_MATRIX {
+  float a, b, c, d, e, f;
+};
+
 struct FS_SIZEF {
   float width, height;
 };
@@ -175,6 +179,7 @@ inline constexpr int FPDF_FORMFLAG_CHOICE_MULTI_SELECT = 1 << 21;
   X(FPDFBitmap_GetStride, int, (FPDF_BITMAP))                                                                   \
   X(FPDFBitmap_Destroy, void, (FPDF_BITMAP))                                                                    \
   X(FPDF_RenderPageBitmap, void, (FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))                        \
+  X(FPDF_RenderPageBitmapWithMatrix, void, (FPDF_BITMAP, FPDF_PAGE, const FS_MATRIX*, const FS_RECTF*, int))    \
   X(FPDFBookmark_GetFirstChild, FPDF_BOOKMARK, (FPDF_DOCUMENT, FPDF_BOOKMARK))                                  \
   X(FPDFBookmark_GetNextSibling, FPDF_BOOKMARK, (FPDF_DOCUMENT, FPDF_BOOKMARK))                                 \
   X(FPDFBookmark_GetTitle, unsigned long, (FPDF_BOOKMARK, void*, unsigned long))                                \

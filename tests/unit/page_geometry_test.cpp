@@ -12,6 +12,7 @@
 #include "support/harness.h"
 #include "support/pdf_writer.h"
 #include "support/recording_printer.h"
+#include "ui/page_interaction.h"
 
 using namespace testing_support;
 
@@ -104,10 +105,14 @@ Box ink(const Image& image, bool (*test)(std::array<int, 3>), std::optional<Box>
   return box;
 }
 
-// The view's mapping of a page rectangle onto an image of the displayed page.
+// The view's own mapping, with the page drawn as the image at the origin.
+PageGeometry view_of(const Case& c, const Image& image) {
+  return PageGeometry{ImVec2(0, 0), ImVec2(float(image.width), float(image.height)), PageSize{c.width, c.height}};
+}
+
 Box on_image(const Rect& r, const Case& c, const Image& image) {
-  const double sx = image.width / c.width, sy = image.height / c.height;
-  return {r.left * sx, (c.height - r.top) * sy, r.right * sx, (c.height - r.bottom) * sy};
+  const auto [min, max] = view_of(c, image).to_screen(r);
+  return {min.x, min.y, max.x, max.y};
 }
 
 Rect bounds(const std::vector<Rect>& rects) {
@@ -179,8 +184,9 @@ std::vector<Rect> double_click_word(const std::vector<PageChar>& chars, const Ca
                                     const Box& word, std::pair<std::uint64_t, std::uint64_t>* range) {
   DocumentTab tab(Path(), "t", 1);
   tab.page_chars[0] = chars;
-  const double x = (word.left + word.right) / 2, y = (word.top + word.bottom) / 2;
-  select_word_at(tab, 0, float(x / image.width * c.width), float(c.height - y / image.height * c.height));
+  const ImVec2 middle = view_of(c, image).to_pdf(
+      ImVec2(float(word.left + word.right) / 2, float(word.top + word.bottom) / 2));
+  select_word_at(tab, 0, middle.x, middle.y);
   if (!tab.selection) return {};
   *range = std::minmax(tab.selection->anchor, tab.selection->cursor);
   return selection_rects(chars, range->first, range->second);
