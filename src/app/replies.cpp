@@ -192,10 +192,14 @@ struct Apply {
         break;
       case MarkChange::Removed: {
         auto& undo = tab->undo_marks;
-        std::erase(undo, std::make_pair(r.page, index));
-        // Later marks of the page moved down by one.
+        std::vector<std::uint64_t> gone = r.outcome->also_removed;  // the mark's popups went with it
+        gone.push_back(index);
+        for (std::uint64_t at : gone) std::erase(undo, std::make_pair(r.page, at));
+        // Later annotations of the page moved down by one for each removed before them.
         for (auto& [page, annot] : undo) {
-          if (page == r.page && annot > index) annot -= 1;
+          if (page != r.page) continue;
+          const auto before = std::ranges::count_if(gone, [&](std::uint64_t at) { return at < annot; });
+          annot -= static_cast<std::uint64_t>(before);
         }
         app.status_text = kMarkRemoved.str();
         break;

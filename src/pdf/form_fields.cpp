@@ -7,6 +7,7 @@
 #include "pdf/engine_text.h"
 #include "pdf/form_tree_check.h"
 #include "pdf/handlers.h"
+#include "pdf/page_space.h"
 #include "text.h"
 
 namespace {
@@ -77,6 +78,7 @@ std::vector<FormField> list_fields(const OpenDocument& open, std::uint16_t index
   PageHandle page = load_page(open.handle(), index);
   FPDF_FORMHANDLE form = open.form_handle();
   if (!page || form == nullptr) return fields;
+  const PageSpace space(page.get());
   const int count = api.FPDFPage_GetAnnotCount(page.get());
   for (int i = 0; i < count; ++i) {
     AnnotHandle annot(api.FPDFPage_GetAnnot(page.get(), i));
@@ -86,8 +88,8 @@ std::vector<FormField> list_fields(const OpenDocument& open, std::uint16_t index
     if (!value) continue;
     FS_RECTF r{};
     if (!api.FPDFAnnot_GetRect(annot.get(), &r)) continue;  // later fields keep their own indices
-    const Rect rect{std::min(r.left, r.right), std::min(r.bottom, r.top), std::max(r.left, r.right),
-                    std::max(r.bottom, r.top)};
+    const Rect rect = space.to_displayed(Rect{std::min(r.left, r.right), std::min(r.bottom, r.top),
+                                              std::max(r.left, r.right), std::max(r.bottom, r.top)});
     std::string name = read_engine_string([&](void* buffer, unsigned long length) {
                          return api.FPDFAnnot_GetFormFieldName(form, annot.get(), static_cast<FPDF_WCHAR*>(buffer),
                                                                length);

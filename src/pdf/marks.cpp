@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "pdf/engine_text.h"
 #include "pdf/handlers.h"
 #include "pdf/mark_order.h"
+#include "pdf/page_space.h"
 #include "platform/user_name.h"
 #include "text.h"
 #include "utf8.h"
@@ -71,7 +73,8 @@ std::optional<std::string> annot_text(FPDF_ANNOTATION annot, const char* key) {
   return trimmed;
 }
 
-std::optional<std::vector<Rect>> mark_rects(FPDF_ANNOTATION annot, MarkKind kind) {
+// The mark's boxes in the displayed page's space.
+std::optional<std::vector<Rect>> mark_rects(FPDF_ANNOTATION annot, MarkKind kind, const PageSpace& space) {
   const PdfiumApi& api = pdfium();
   std::vector<Rect> rects;
   if (kind != MarkKind::Note && api.FPDFAnnot_HasAttachmentPoints(annot)) {
@@ -79,14 +82,14 @@ std::optional<std::vector<Rect>> mark_rects(FPDF_ANNOTATION annot, MarkKind kind
     for (std::size_t k = 0; k < count; ++k) {
       FS_QUADPOINTSF q{};
       if (!api.FPDFAnnot_GetAttachmentPoints(annot, k, &q)) break;
-      rects.push_back(Rect{std::min({q.x1, q.x2, q.x3, q.x4}), std::min({q.y1, q.y2, q.y3, q.y4}),
-                           std::max({q.x1, q.x2, q.x3, q.x4}), std::max({q.y1, q.y2, q.y3, q.y4})});
+      rects.push_back(space.to_displayed(Rect{std::min({q.x1, q.x2, q.x3, q.x4}), std::min({q.y1, q.y2, q.y3, q.y4}),
+                                              std::max({q.x1, q.x2, q.x3, q.x4}), std::max({q.y1, q.y2, q.y3, q.y4})}));
     }
   }
   if (!rects.empty()) return rects;
   FS_RECTF rect{};
   if (!api.FPDFAnnot_GetRect(annot, &rect)) return std::nullopt;
-  rects.push_back(normalised(rect.left, rect.bottom, rect.right, rect.top));
+  rects.push_back(space.to_displayed(normalised(rect.left, rect.bottom, rect.right, rect.top)));
   return rects;
 }
 
@@ -109,6 +112,29 @@ Result<void> set_rect(FPDF_ANNOTATION annot, const Rect& r) {
   const std::vector<std::uint16_t> now = utf8_to_utf16z(pdf_date_now());
   if (!pdfium().FPDFAnnot_SetStringValue(annot, "M", now.data())) return fail(engine_error(kChangeFailed));
   return {};
+}
+
+// Marks are printed as they are shown: without the Print flag a printer,
+// and the engine's own printing, leaves an annotation out.
+Result<void> set_printed(FPDF_ANNOTATION annot) {
+  const int flags = pdfium().FPDFAnnot_GetFlags(annot);
+  if (!pdfium().FPDFAnnot_SetFlags(annot, flags | FPDF_ANNOT_FLAG_PRINT)) return fail(engine_error(kChangeFailed));
+  return {};
+}
+
+// Readers that draw only appearance streams need one in the file. The engine
+// writes the appearance of every annotation of the page that lacks one into
+// the document when it lays out the page's annotations for drawing, so a
+// drawing gives the new or changed mark its appearance now, not only once
+// the page is drawn again. The page is placed far outside the one-pixel
+// bitmap, so that no page object is drawn: a heavy page costs no more.
+void make_appearances(FPDF_PAGE page) {
+  const PdfiumApi& api = pdfium();
+  BitmapHandle bitmap(api.FPDFBitmap_CreateEx(1, 1, FPDFBitmap_BGRA, nullptr, 0));
+  if (!bitmap) return;
+  const FS_MATRIX away{1, 0, 0, 1, -1e6f, -1e6f};
+  const FS_RECTF pixel{0, 0, 1, 1};
+  api.FPDF_RenderPageBitmapWithMatrix(bitmap.get(), page, &away, &pixel, FPDF_ANNOT);
 }
 
 Result<void> set_color(FPDF_ANNOTATION annot, std::array<std::uint8_t, 3> rgb) {
@@ -153,7 +179,12 @@ Result<std::uint64_t> add_mark(FPDF_DOCUMENT document, const cmd::AddMark& comma
   std::optional<Error> error;
   PageHandle page = page_or_error(document, command.page, error);
   if (!page) return fail(*error);
-  const Rect box = bounding_box(command.rects);
+  // The rectangles come in the displayed page's space; the file keeps the page's own.
+  const PageSpace space(page.get());
+  std::vector<Rect> rects;
+  rects.reserve(command.rects.size());
+  for (const Rect& r : command.rects) rects.push_back(space.to_user(r));
+  const Rect box = bounding_box(rects);
   const std::optional<std::string> author = mark_author();
   if (command.kind == MarkKind::Note) return fail(kNoteTool.str());
   AnnotHandle annot(pdfium().FPDFPage_CreateAnnot(page.get(), subtype_of(command.kind)));
@@ -161,12 +192,15 @@ Result<std::uint64_t> add_mark(FPDF_DOCUMENT document, const cmd::AddMark& comma
   if (auto done = set_entry(annot.get(), "CreationDate", pdf_date_now()); !done) return fail(done.error());
   if (auto done = set_rect(annot.get(), box); !done) return fail(done.error());
   if (auto done = set_color(annot.get(), command.color); !done) return fail(done.error());
+  if (auto done = set_printed(annot.get()); !done) return fail(done.error());
   if (author)
     if (auto done = set_entry(annot.get(), "T", *author); !done) return fail(done.error());
-  for (const Rect& r : command.rects) {
+  for (const Rect& r : rects) {
     const FS_QUADPOINTSF quad{r.left, r.top, r.right, r.top, r.left, r.bottom, r.right, r.bottom};
     if (!pdfium().FPDFAnnot_AppendAttachmentPoints(annot.get(), &quad)) return fail(engine_error(kChangeFailed));
   }
+  annot.reset();
+  make_appearances(page.get());
   return last_annot_index(page.get());
 }
 
@@ -176,10 +210,11 @@ Result<std::uint64_t> add_note(FPDF_DOCUMENT document, const cmd::AddNote& comma
   if (!page) return fail(*error);
   const float w = pdfium().FPDF_GetPageWidthF(page.get());
   const float h = pdfium().FPDF_GetPageHeightF(page.get());
-  // The point is the note's top-left corner; the box stays on the page where it fits.
+  // The point is the note's top-left corner on the displayed page; the box
+  // stays on the page where it fits, and the file keeps it in the page's own space.
   const float y = std::clamp(command.y, std::min(kNoteSize, h), h);
   const float x = std::clamp(command.x, 0.0f, std::max(w - kNoteSize, 0.0f));
-  const Rect box = normalised(x, y - kNoteSize, x + kNoteSize, y);
+  const Rect box = PageSpace(page.get()).to_user(normalised(x, y - kNoteSize, x + kNoteSize, y));
   const std::optional<std::string> author = mark_author();
   AnnotHandle annot(pdfium().FPDFPage_CreateAnnot(page.get(), FPDF_ANNOT_TEXT));
   if (!annot) return fail(engine_error(kCreateFailed));
@@ -187,12 +222,39 @@ Result<std::uint64_t> add_note(FPDF_DOCUMENT document, const cmd::AddNote& comma
   if (auto done = set_entry(annot.get(), "Contents", command.text); !done) return fail(done.error());
   if (auto done = set_rect(annot.get(), box); !done) return fail(done.error());
   if (auto done = set_color(annot.get(), {255, 209, 0}); !done) return fail(done.error());
+  if (auto done = set_printed(annot.get()); !done) return fail(done.error());
   if (author)
     if (auto done = set_entry(annot.get(), "T", *author); !done) return fail(done.error());
+  annot.reset();
+  make_appearances(page.get());
   return last_annot_index(page.get());
 }
 
-Result<void> delete_mark(FPDF_DOCUMENT document, const cmd::DeleteMark& command) {
+// The page's popup annotations that belong to the mark at `index`: the one
+// its /Popup names and any whose /Parent is the mark.
+std::vector<int> popups_of(FPDF_PAGE page, FPDF_ANNOTATION mark, int index) {
+  const PdfiumApi& api = pdfium();
+  std::vector<int> popups;
+  if (AnnotHandle linked{api.FPDFAnnot_GetLinkedAnnot(mark, "Popup")};
+      linked && api.FPDFAnnot_GetSubtype(linked.get()) == FPDF_ANNOT_POPUP) {
+    const int at = api.FPDFPage_GetAnnotIndex(page, linked.get());
+    if (at >= 0 && at != index) popups.push_back(at);
+  }
+  const int count = api.FPDFPage_GetAnnotCount(page);
+  for (int i = 0; i < count; ++i) {
+    if (i == index || std::ranges::find(popups, i) != popups.end()) continue;
+    AnnotHandle other(api.FPDFPage_GetAnnot(page, i));
+    if (!other || api.FPDFAnnot_GetSubtype(other.get()) != FPDF_ANNOT_POPUP) continue;
+    AnnotHandle parent(api.FPDFAnnot_GetLinkedAnnot(other.get(), "Parent"));
+    if (parent && api.FPDFPage_GetAnnotIndex(page, parent.get()) == index) popups.push_back(i);
+  }
+  return popups;
+}
+
+// Removes the mark and its popups, whose /Parent would otherwise keep the
+// deleted mark and its text in the saved file. Gives the popups' indices as
+// they were before the removal.
+Result<std::vector<std::uint64_t>> delete_mark(FPDF_DOCUMENT document, const cmd::DeleteMark& command) {
   std::optional<Error> error;
   PageHandle page = page_or_error(document, command.page, error);
   if (!page) return fail(*error);
@@ -201,9 +263,15 @@ Result<void> delete_mark(FPDF_DOCUMENT document, const cmd::DeleteMark& command)
   if (!mark_kind_of(pdfium().FPDFAnnot_GetSubtype(annot.get()))) return fail(kNotHighlight.str());
   const int index = pdfium().FPDFPage_GetAnnotIndex(page.get(), annot.get());
   if (index < 0) return fail(format_text(kAnnotFailed, command.annot_index));
+  std::vector<int> popups = popups_of(page.get(), annot.get(), index);
   annot.reset();  // the handle is given back before its annotation goes
-  if (!pdfium().FPDFPage_RemoveAnnot(page.get(), index)) return fail(engine_error(kRemoveFailed));
-  return {};
+  std::vector<int> doomed = popups;
+  doomed.push_back(index);
+  std::ranges::sort(doomed, std::greater<>());  // from the last, so the others keep their places
+  for (int at : doomed)
+    if (!pdfium().FPDFPage_RemoveAnnot(page.get(), at)) return fail(engine_error(kRemoveFailed));
+  std::ranges::sort(popups);
+  return std::vector<std::uint64_t>(popups.begin(), popups.end());
 }
 
 Result<void> edit_note(FPDF_DOCUMENT document, const cmd::EditNote& command) {
@@ -213,7 +281,11 @@ Result<void> edit_note(FPDF_DOCUMENT document, const cmd::EditNote& command) {
   AnnotHandle annot = annot_at(page.get(), command.annot_index);
   if (!annot) return fail(format_text(kAnnotFailed, command.annot_index));
   if (pdfium().FPDFAnnot_GetSubtype(annot.get()) != FPDF_ANNOT_TEXT) return fail(kNotNote.str());
-  return set_entry(annot.get(), "Contents", command.text);
+  if (auto done = set_entry(annot.get(), "Contents", command.text); !done) return done;
+  if (auto done = set_printed(annot.get()); !done) return done;
+  annot.reset();
+  make_appearances(page.get());
+  return {};
 }
 
 void send_marks_changed(EngineWorker& worker, DocId doc, std::uint16_t page,
@@ -247,7 +319,7 @@ std::optional<std::string> mark_author() {
   return name;
 }
 
-std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, int& index) {
+std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, const PageSpace& space, int& index) {
   const PdfiumApi& api = pdfium();
   const int count = api.FPDFPage_GetAnnotCount(page);
   while (index < count) {
@@ -259,7 +331,7 @@ std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, int& index) {
     }
     const std::optional<MarkKind> kind = mark_kind_of(api.FPDFAnnot_GetSubtype(annot.get()));
     if (!kind) continue;
-    std::optional<std::vector<Rect>> rects = mark_rects(annot.get(), *kind);
+    std::optional<std::vector<Rect>> rects = mark_rects(annot.get(), *kind, space);
     if (!rects) continue;
     return MarkRecord{std::move(*rects), annot_text(annot.get(), "Contents"), annot_text(annot.get(), "T"),
                       static_cast<std::uint64_t>(at), *kind};
@@ -271,8 +343,9 @@ std::vector<MarkRecord> list_page_marks(FPDF_DOCUMENT document, std::uint16_t pa
   std::vector<MarkRecord> marks;
   PageHandle loaded = load_page(document, page);
   if (!loaded) return marks;
+  const PageSpace space(loaded.get());
   int index = 0;
-  while (std::optional<MarkRecord> mark = next_page_mark(loaded.get(), index)) marks.push_back(std::move(*mark));
+  while (std::optional<MarkRecord> mark = next_page_mark(loaded.get(), space, index)) marks.push_back(std::move(*mark));
   return marks;
 }
 
@@ -287,8 +360,10 @@ void handle_add_note(EngineWorker& worker, cmd::AddNote command) {
 }
 
 void handle_delete_mark(EngineWorker& worker, cmd::DeleteMark command) {
-  Result<void> removed = delete_mark(worker.find(command.doc)->handle(), command);
-  send_marks_changed(worker, command.doc, command.page, outcome_of(removed, MarkChange::Removed, command.annot_index));
+  Result<std::vector<std::uint64_t>> removed = delete_mark(worker.find(command.doc)->handle(), command);
+  std::expected<reply::MarkOutcome, std::string> outcome = outcome_of(removed, MarkChange::Removed, command.annot_index);
+  if (outcome) outcome->also_removed = std::move(*removed);
+  send_marks_changed(worker, command.doc, command.page, std::move(outcome));
 }
 
 void handle_edit_note(EngineWorker& worker, cmd::EditNote command) {

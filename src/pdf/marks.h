@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "pdf/page_space.h"
 #include "pdf/pdfium_api.h"
 #include "pdf/protocol.h"
 
@@ -11,8 +12,9 @@
 std::vector<MarkRecord> list_page_marks(FPDF_DOCUMENT document, std::uint16_t page);
 
 // The next mark at or after annotation `index`, which it advances past that
-// mark; none at the end of the page's annotations.
-std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, int& index);
+// mark; none at the end of the page's annotations. Its boxes are in the
+// displayed page's space.
+std::optional<MarkRecord> next_page_mark(FPDF_PAGE page, const PageSpace& space, int& index);
 
 // A PDF date of the current time in UTC: "D:YYYYMMDDHHmmSSZ00'00'".
 std::string pdf_date_now();

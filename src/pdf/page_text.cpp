@@ -5,6 +5,7 @@
 
 #include "pdf/engine_text.h"
 #include "pdf/handlers.h"
+#include "pdf/page_space.h"
 #include "pdf/search_text.h"
 
 namespace {
@@ -18,8 +19,8 @@ Rect normalised(double left, double top, double right, double bottom) {
 }
 
 // Appends the page's matches; false when the hit cap ended the search.
-bool search_page(FPDF_TEXTPAGE text, const std::vector<std::uint16_t>& query, unsigned long flags,
-                 std::uint16_t page, std::vector<SearchHit>& hits) {
+bool search_page(FPDF_TEXTPAGE text, const PageSpace& space, const std::vector<std::uint16_t>& query,
+                 unsigned long flags, std::uint16_t page, std::vector<SearchHit>& hits) {
   const PdfiumApi& api = pdfium();
   SearchHandle search(api.FPDFText_FindStart(text, query.data(), flags, 0));
   if (!search) return true;
@@ -32,7 +33,7 @@ bool search_page(FPDF_TEXTPAGE text, const std::vector<std::uint16_t>& query, un
     for (int i = 0; i < rects; ++i) {
       double left, top, right, bottom;
       if (!api.FPDFText_GetRect(text, i, &left, &top, &right, &bottom)) break;
-      hit.rects.push_back(normalised(left, top, right, bottom));
+      hit.rects.push_back(space.to_displayed(normalised(left, top, right, bottom)));
     }
     hits.push_back(std::move(hit));
   }
@@ -45,9 +46,12 @@ std::string page_text(FPDF_DOCUMENT document, std::uint16_t index) {
   if (!page) return {};
   TextPageHandle text(api.FPDFText_LoadPage(page.get()));
   if (!text) return {};
-  const double w = api.FPDF_GetPageWidthF(page.get());
-  const double h = api.FPDF_GetPageHeightF(page.get());
-  const double left = std::min(w, 0.0), top = std::max(h, 0.0), right = std::max(w, 0.0), bottom = std::min(h, 0.0);
+  const float w = api.FPDF_GetPageWidthF(page.get());
+  const float h = api.FPDF_GetPageHeightF(page.get());
+  // The whole displayed page, in the page's own space where the text lies.
+  const Rect all = PageSpace(page.get()).to_user(
+      Rect{std::min(w, 0.0f), std::min(h, 0.0f), std::max(w, 0.0f), std::max(h, 0.0f)});
+  const double left = all.left, top = all.top, right = all.right, bottom = all.bottom;
   const int units = api.FPDFText_GetBoundedText(text.get(), left, top, right, bottom, nullptr, 0);
   if (units <= 0) return {};
   std::vector<std::uint16_t> buffer(static_cast<std::size_t>(units));
@@ -64,8 +68,12 @@ std::vector<PageChar> page_chars(FPDF_PAGE page) {
   if (!text) return chars;
   const int examined = std::min(std::max(pdfium().FPDFText_CountChars(text.get()), 0), kMaxCharsExamined);
   chars.reserve(static_cast<std::size_t>(examined));
+  const PageSpace space(page);
   for (int i = 0; i < examined;)
-    if (std::optional<PageChar> c = next_page_char(text.get(), i)) chars.push_back(*c);
+    if (std::optional<PageChar> c = next_page_char(text.get(), i)) {
+      if (c->box) c->box = space.to_displayed(*c->box);
+      chars.push_back(*c);
+    }
   return chars;
 }
 
@@ -110,7 +118,7 @@ void handle_search(EngineWorker& worker, cmd::Search command) {
       }
       cache.remember(index, text.get());
       if (!cache.may_match(index, filter)) continue;
-      if (!search_page(text.get(), query, flags, index, results.hits)) break;
+      if (!search_page(text.get(), PageSpace(page.get()), query, flags, index, results.hits)) break;
     }
   }
   worker.send_reply(std::move(results));

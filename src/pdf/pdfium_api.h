@@ -58,6 +58,10 @@ struct FS_RECTF {
   float left, top, right, bottom;
 };
 
+struct FS_MATRIX {
+  float a, b, c, d, e, f;
+};
+
 struct FS_SIZEF {
   float width, height;
 };
@@ -121,6 +125,9 @@ inline constexpr int FPDF_ANNOT_STRIKEOUT = 12;
 inline constexpr int FPDF_ANNOT_POPUP = 16;
 inline constexpr int FPDF_ANNOT_WIDGET = 20;
 
+// Annotation flags (FPDFAnnot_GetFlags, the /F entry).
+inline constexpr int FPDF_ANNOT_FLAG_PRINT = 1 << 2;
+
 // Annotation colour types.
 inline constexpr int FPDFANNOT_COLORTYPE_Color = 0;
 inline constexpr int FPDFANNOT_COLORTYPE_InteriorColor = 1;
@@ -162,6 +169,8 @@ inline constexpr int FPDF_FORMFLAG_CHOICE_MULTI_SELECT = 1 << 21;
   X(FPDF_ClosePage, void, (FPDF_PAGE))                                                                          \
   X(FPDF_GetPageWidthF, float, (FPDF_PAGE))                                                                     \
   X(FPDF_GetPageHeightF, float, (FPDF_PAGE))                                                                    \
+  X(FPDF_GetPageBoundingBox, FPDF_BOOL, (FPDF_PAGE, FS_RECTF*))                                                 \
+  X(FPDFPage_GetRotation, int, (FPDF_PAGE))                                                                     \
   X(FPDFBitmap_CreateEx, FPDF_BITMAP, (int, int, int, void*, int))                                              \
   X(FPDFBitmap_FillRect, FPDF_BOOL, (FPDF_BITMAP, int, int, int, int, FPDF_DWORD))                              \
   X(FPDFBitmap_GetBuffer, void*, (FPDF_BITMAP))                                                                 \
@@ -170,6 +179,7 @@ inline constexpr int FPDF_FORMFLAG_CHOICE_MULTI_SELECT = 1 << 21;
   X(FPDFBitmap_GetStride, int, (FPDF_BITMAP))                                                                   \
   X(FPDFBitmap_Destroy, void, (FPDF_BITMAP))                                                                    \
   X(FPDF_RenderPageBitmap, void, (FPDF_BITMAP, FPDF_PAGE, int, int, int, int, int, int))                        \
+  X(FPDF_RenderPageBitmapWithMatrix, void, (FPDF_BITMAP, FPDF_PAGE, const FS_MATRIX*, const FS_RECTF*, int))    \
   X(FPDFBookmark_GetFirstChild, FPDF_BOOKMARK, (FPDF_DOCUMENT, FPDF_BOOKMARK))                                  \
   X(FPDFBookmark_GetNextSibling, FPDF_BOOKMARK, (FPDF_DOCUMENT, FPDF_BOOKMARK))                                 \
   X(FPDFBookmark_GetTitle, unsigned long, (FPDF_BOOKMARK, void*, unsigned long))                                \
@@ -199,6 +209,9 @@ inline constexpr int FPDF_FORMFLAG_CHOICE_MULTI_SELECT = 1 << 21;
   X(FPDFPage_RemoveAnnot, FPDF_BOOL, (FPDF_PAGE, int))                                                          \
   X(FPDFPage_GenerateContent, FPDF_BOOL, (FPDF_PAGE))                                                           \
   X(FPDFAnnot_GetSubtype, FPDF_ANNOTATION_SUBTYPE, (FPDF_ANNOTATION))                                           \
+  X(FPDFAnnot_GetFlags, int, (FPDF_ANNOTATION))                                                                 \
+  X(FPDFAnnot_SetFlags, FPDF_BOOL, (FPDF_ANNOTATION, int))                                                      \
+  X(FPDFAnnot_GetLinkedAnnot, FPDF_ANNOTATION, (FPDF_ANNOTATION, FPDF_BYTESTRING))                              \
   X(FPDFAnnot_SetColor, FPDF_BOOL, (FPDF_ANNOTATION, int, unsigned int, unsigned int, unsigned int, unsigned int)) \
   X(FPDFAnnot_HasAttachmentPoints, FPDF_BOOL, (FPDF_ANNOTATION))                                                \
   X(FPDFAnnot_AppendAttachmentPoints, FPDF_BOOL, (FPDF_ANNOTATION, const FS_QUADPOINTSF*))                      \

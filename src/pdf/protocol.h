@@ -3,8 +3,10 @@
 // worker. Each is a plain value that owns its texts and lists and is moved
 // into a channel whole. Tag order of the variants is the protocol's order.
 //
-// Geometry: page space is PDF points, origin bottom-left, y upward. A Rect is
-// (left, bottom, right, top), normalised by the worker. Rotation is degrees
+// Geometry: page space is the displayed page (after the file's crop box and
+// /Rotate) in PDF points, origin at its bottom-left corner, y upward; it spans
+// the page size the engine reports. A Rect is (left, bottom, right, top),
+// normalised by the worker. Rotation is degrees
 // clockwise. RenderPage's width is in physical pixels after rotation. A
 // snapshot area is four fractions of the displayed page, y downward.
 #include <array>
@@ -283,6 +285,9 @@ struct EngineFailed {
 struct MarkOutcome {
   MarkChange change = MarkChange::Added;
   std::uint64_t annot_index = 0;
+  // Removed: the popups that went with the mark, by their indices before
+  // the removal, lowest first.
+  std::vector<std::uint64_t> also_removed;
 };
 struct MarksChanged {
   std::vector<MarkRecord> marks;

@@ -46,11 +46,12 @@ struct PageAction {
   std::variant<FieldChange, CopyPageText, CopySelectedText, AddMark, RemoveMark, AddNoteAt, OpenNote> kind;
 };
 
-// A drawn page's mapping between the screen and PDF points. It ignores the
+// A drawn page's mapping between the screen and PDF points of the displayed
+// page, the space the engine reports boxes in. It ignores the view's
 // rotation: whatever uses it runs only while the view is not rotated.
 struct PageGeometry {
   ImVec2 min, max;  // the page rectangle on the screen
-  PageSize size;    // unrotated, in PDF points
+  PageSize size;    // the displayed page, in PDF points, before the view's rotation
 
   // Screen point to PDF point (y upward).
   ImVec2 to_pdf(ImVec2 screen) const;

@@ -95,12 +95,19 @@ std::string build(const Document& document) {
     w.set(content, "<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" + page.content +
                        "\nendstream");
     std::string annots;
-    for (const std::string& annot : page.annots) {
-      const int number = w.reserve();
-      std::string body = refer_to_extras(annot);
-      // "@P" refers to this page.
+    std::vector<int> annot_numbers;
+    for (std::size_t k = 0; k < page.annots.size(); ++k) annot_numbers.push_back(w.reserve());
+    for (std::size_t k = 0; k < page.annots.size(); ++k) {
+      const int number = annot_numbers[k];
+      std::string body = refer_to_extras(page.annots[k]);
+      // "@P" refers to this page, "@A<k>" to its k-th annotation.
       for (std::size_t at; (at = body.find("@P")) != std::string::npos;)
         body.replace(at, 2, std::to_string(page_numbers[i]) + " 0 R");
+      for (std::size_t a = annot_numbers.size(); a-- > 0;) {
+        const std::string token = "@A" + std::to_string(a);
+        for (std::size_t at; (at = body.find(token)) != std::string::npos;)
+          body.replace(at, token.size(), std::to_string(annot_numbers[a]) + " 0 R");
+      }
       w.set(number, body);
       widget_numbers.push_back(number);
       annots += std::to_string(number) + " 0 R ";
@@ -109,6 +116,9 @@ std::string build(const Document& document) {
     body << "<< /Type /Page /Parent " << pages << " 0 R /MediaBox [0 0 " << page.width << " " << page.height
          << "] /Resources << /Font << /F1 " << font << " 0 R >> >> /Contents " << content << " 0 R";
     if (page.rotate != 0) body << " /Rotate " << page.rotate;
+    if (page.crop_box)
+      body << " /CropBox [" << (*page.crop_box)[0] << " " << (*page.crop_box)[1] << " " << (*page.crop_box)[2] << " "
+           << (*page.crop_box)[3] << "]";
     if (!annots.empty()) body << " /Annots [" << annots << "]";
     body << " >>";
     w.set(page_numbers[i], body.str());
@@ -126,7 +136,9 @@ std::string build(const Document& document) {
     w.set(extra_numbers[i], refer_to_widgets(refer_to_extras(document.objects[i])));
   std::string kids;
   for (int n : page_numbers) kids += std::to_string(n) + " 0 R ";
-  w.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(page_numbers.size()) + " >>");
+  const std::string inherited = document.pages_rotate != 0 ? " /Rotate " + std::to_string(document.pages_rotate) : "";
+  w.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(page_numbers.size()) + inherited +
+                   " >>");
 
   std::string catalog_extra;
   if (!document.outline.empty()) {

@@ -1,7 +1,9 @@
 #pragma once
 // A small PDF writer for test fixtures: pages with raw content streams,
 // Helvetica text, nested outlines and an information dictionary.
+#include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@ struct Page {
   float height = 792;
   std::string content;  // a raw content stream; F1 is Helvetica
   int rotate = 0;       // the page's /Rotate
-  std::vector<std::string> annots;  // raw annotation dictionaries ("<< ... >>")
+  // Raw annotation dictionaries ("<< ... >>"); "@P" is this page and "@A<k>"
+  // the page's k-th annotation.
+  std::vector<std::string> annots;
+  std::optional<std::array<float, 4>> crop_box;  // the page's /CropBox
 };
 
 struct OutlineNode {
@@ -29,6 +34,7 @@ struct Document {
   // Further raw objects, referred to as "@O0", "@O1", ... from annotations,
   // the form and each other; they may refer to annotations by "@Wn".
   std::vector<std::string> objects;
+  int pages_rotate = 0;  // a /Rotate on the page tree's root, which pages inherit
 };
 
 // Text drawing helper: "BT /F1 <size> Tf x y Td (text) Tj ET".

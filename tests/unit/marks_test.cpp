@@ -301,3 +301,43 @@ TEST(Marks, SurviveSaveInPlaceAndAsCopyAndOtherReadersSeeThem) {
     EXPECT_EQ(all.marks[1].mark.contents, "see page one");
   }
 }
+
+TEST(Marks, DeletingANoteTakesItsPopupsAndItsTextOutOfTheFile) {
+  Worker worker;
+  testpdf::Document doc;
+  // A popup found through the note's /Popup, and one that only names its
+  // note as /Parent and comes before it.
+  doc.pages.push_back(
+      {612, 792, "", 0,
+       {highlight_dict(10, 100, 50, 110, "keep"),
+        "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (secret plans) /Popup @A2 >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [130 600 300 700] /Parent @A1 >>",
+        "<< /Type /Annot /Subtype /Popup /Rect [130 400 300 500] /Parent @A4 >>",
+        "<< /Type /Annot /Subtype /Text /Rect [100 500 120 520] /Contents (hidden thoughts) >>",
+        highlight_dict(10, 300, 50, 310, "after")}});
+  worker.open(1, testpdf::write(worker.dir.file("a.pdf"), doc));
+  struct Case {
+    std::uint64_t index;
+    std::vector<std::uint64_t> popups;
+    std::vector<std::uint64_t> left;  // the marks' indices afterwards
+  };
+  const Case cases[] = {{1, {2}, {0, 2, 3}}, {2, {1}, {0, 1}}};
+  for (const Case& c : cases) {
+    worker.send(cmd::DeleteMark{0, 1, c.index});
+    reply::MarksChanged got = worker.expect<reply::MarksChanged>();
+    ASSERT_TRUE(got.outcome.has_value()) << got.outcome.error();
+    EXPECT_EQ(got.outcome->annot_index, c.index);
+    EXPECT_EQ(got.outcome->also_removed, c.popups);
+    std::vector<std::uint64_t> left;
+    for (const MarkRecord& m : got.marks) left.push_back(m.annot_index);
+    EXPECT_EQ(left, c.left);
+  }
+  const std::string saved = worker.dir.file("saved.pdf");
+  worker.send(cmd::Save{false, 1, saved});
+  ASSERT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
+  const std::string json = run("qpdf --json=2 '" + saved + "'");
+  ASSERT_NE(json.find("/Highlight"), std::string::npos) << json;
+  EXPECT_EQ(json.find("/Popup"), std::string::npos) << json;
+  EXPECT_EQ(json.find("secret plans"), std::string::npos) << json;
+  EXPECT_EQ(json.find("hidden thoughts"), std::string::npos) << json;
+}

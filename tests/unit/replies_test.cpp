@@ -119,6 +119,14 @@ TEST_F(RepliesTest, MarkRemovalShiftsTheUndoList) {
   EXPECT_EQ(tab.render_generation, generation + 1);
 }
 
+TEST_F(RepliesTest, PopupsRemovedWithAMarkShiftTheUndoListToo) {
+  DocumentTab& tab = open_ready(pdf("m.pdf", 8));
+  // The mark at 2 went with its popups at 1 and 4.
+  tab.undo_marks = {{5, 0}, {5, 3}, {5, 5}, {5, 7}, {6, 6}};
+  apply(reply::MarksChanged{{}, reply::MarkOutcome{MarkChange::Removed, 2, {1, 4}}, tab.doc_id, 5});
+  EXPECT_EQ(tab.undo_marks, (std::vector<std::pair<std::uint16_t, std::uint64_t>>{{5, 0}, {5, 1}, {5, 2}, {5, 4}, {6, 6}}));
+}
+
 TEST_F(RepliesTest, SavedInPlaceClosesTheWindowOnceNothingIsUnsaved) {
   open_ready(pdf("a.pdf"));
   open_ready(pdf("b.pdf"));  // may move the first tab: read the ids from the list

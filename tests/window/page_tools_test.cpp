@@ -1,7 +1,7 @@
 // The page tools in the program's own window on a private Xvfb: a line
 // selected by dragging and copied with Ctrl+C, a page area copied as an
-// image, a word highlighted from the context menu and saved into the file,
-// and a note added, changed and drawn again after a restart. The clipboard
+// image, a word highlighted from the context menu and saved into the file
+// (also on a page that shows only its crop box), and a note added, changed and drawn again after a restart. The clipboard
 // is read back with xclip, the saved file with mutool. The page is looked
 // for inside the document view, between the bars above and below it.
 #include <gtest/gtest.h>
@@ -32,13 +32,16 @@ constexpr int kBackground[3] = {217, 221, 226};  // the central panel's fill
 constexpr const char* kLine = "Quillora selects this line";
 
 // One letter page: a black bar near the top (it tells where the page is and
-// its scale on the screen) and a line of text under it.
+// its scale on the screen) and a line of text under it; the page shows all
+// of it, or only its crop box.
 constexpr float kBarLeft = 72, kBarBottom = 740, kBarWidth = 468, kBarHeight = 20;
-testpdf::Document fixture() {
+using Crop = std::optional<std::array<float, 4>>;
+testpdf::Document fixture(const Crop& crop) {
   testpdf::Document document;
   testpdf::Page page;
   page.content = testpdf::black_rect(kBarLeft, kBarBottom, kBarWidth, kBarHeight) +
                  testpdf::text_at(72, 700, 24, kLine);
+  page.crop_box = crop;
   document.pages.push_back(page);
   return document;
 }
@@ -47,11 +50,13 @@ bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
   return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
 }
 
-// Where the page lies on the screen, from its black bar.
+// Where the page lies on the screen, from its black bar. Points are the
+// displayed page's, whose height is `height`.
 struct Placement {
   double left = 0, top = 0, scale = 0;  // pixels per PDF point
+  double height = 792;
   double x(float pdf_x) const { return left + pdf_x * scale; }
-  double y(float pdf_y) const { return top + (792 - pdf_y) * scale; }
+  double y(float pdf_y) const { return top + (height - pdf_y) * scale; }
 };
 
 bool is_background(const std::uint8_t* p) { return near(p, kBackground[0], kBackground[1], kBackground[2], 2); }
@@ -74,7 +79,8 @@ int view_bottom(const RgbaPixels& shot) {
 
 // The page's bar: the first row of the view with an unbroken black run as
 // wide as a bar, so no text of the bars around the view is taken for it.
-std::optional<Placement> find_page(const RgbaPixels& shot) {
+std::optional<Placement> find_page(const RgbaPixels& shot, const Crop& crop) {
+  const std::array<float, 4> box = crop.value_or(std::array<float, 4>{0, 0, 612, 792});
   const int bottom = view_bottom(shot);
   for (int y = view_top(shot, 5); y < bottom; ++y) {
     const std::uint8_t* row = &shot.rgba[static_cast<std::size_t>(y) * shot.width * 4];
@@ -90,8 +96,9 @@ std::optional<Placement> find_page(const RgbaPixels& shot) {
     if (last < 0) continue;
     Placement p;
     p.scale = (last + 1 - first) / static_cast<double>(kBarWidth);
-    p.left = first - kBarLeft * p.scale;
-    p.top = y - (792 - kBarBottom - kBarHeight) * p.scale;
+    p.height = box[3] - box[1];
+    p.left = first - (kBarLeft - box[0]) * p.scale;
+    p.top = y - (box[3] - kBarBottom - kBarHeight) * p.scale;
     return p;
   }
   return std::nullopt;
@@ -108,8 +115,8 @@ std::size_t tinted(const RgbaPixels& shot, int x0, int y0, int x1, int y1) {
 
 class ToolsWindow {
  public:
-  ToolsWindow() {
-    pdf_ = testpdf::write(dir_.file("tools.pdf"), fixture());
+  explicit ToolsWindow(Crop crop = std::nullopt) : crop_(crop) {
+    pdf_ = testpdf::write(dir_.file("tools.pdf"), fixture(crop));
     testing_support::Worker worker;
     worker.open(1, pdf_);
     worker.send(cmd::PageChars{0, 1});
@@ -123,7 +130,8 @@ class ToolsWindow {
     program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
     // The page alone, without the side panel beside it.
     window_.clear();
-    if (auto shown = xtest::window_showing<Placement>(x_.display(), find_page)) std::tie(window_, page_) = *shown;
+    auto locate = [this](const RgbaPixels& shot) { return find_page(shot, crop_); };
+    if (auto shown = xtest::window_showing<Placement>(x_.display(), locate)) std::tie(window_, page_) = *shown;
   }
 
   bool ready() const { return !window_.empty(); }
@@ -203,6 +211,7 @@ class ToolsWindow {
  private:
   xtest::XServer x_;
   TempDir dir_;
+  Crop crop_;
   std::string pdf_;
   std::vector<PageChar> chars_;
   std::optional<xtest::Child> program_;
@@ -444,8 +453,12 @@ TEST(PageToolsWindow, ASnapshotAreaIsCopiedAsThePagesPixels) {
   EXPECT_GT(best, 0.99);
 }
 
-TEST(PageToolsWindow, AWordHighlightedFromTheMenuIsSavedWhereTheWordIs) {
-  ToolsWindow w;
+namespace {
+
+// Double-clicks "selects", highlights it from the context menu and saves;
+// the file's quad must start at the word's top-left corner, which lies
+// `offset` from the displayed page's origin in the page's own space.
+void highlight_word_and_save(ToolsWindow& w, std::pair<float, float> offset) {
   ASSERT_TRUE(w.ready()) << w.error();
   w.key("v");
   // "selects": characters 9 … 15 of the line.
@@ -502,6 +515,23 @@ TEST(PageToolsWindow, AWordHighlightedFromTheMenuIsSavedWhereTheWordIs) {
   std::istringstream numbers(shown.out.substr(shown.out.find('[', quads) + 1));
   double qx = 0, qy = 0;
   numbers >> qx >> qy;
-  EXPECT_NEAR(qx, w.chars()[first].box->left, 1.0) << shown.out;
-  EXPECT_NEAR(qy, w.chars()[first].box->top, 3.0) << shown.out;
+  EXPECT_NEAR(qx, w.chars()[first].box->left + offset.first, 1.0) << shown.out;
+  EXPECT_NEAR(qy, w.chars()[first].box->top + offset.second, 3.0) << shown.out;
+  // In the page's own space the line starts at 72 and its baseline is at
+  // 700: "Quillora " is 89 points of Helvetica at 24, whose loose boxes
+  // reach 22.7 points above the baseline.
+  EXPECT_NEAR(qx, 161, 4) << shown.out;
+  EXPECT_NEAR(qy, 722.7, 3) << shown.out;
+}
+
+}  // namespace
+
+TEST(PageToolsWindow, AWordHighlightedFromTheMenuIsSavedWhereTheWordIs) {
+  ToolsWindow w;
+  highlight_word_and_save(w, {0, 0});
+}
+
+TEST(PageToolsWindow, OnACroppedPageTheHighlightIsSavedWhereTheWordIs) {
+  ToolsWindow w(std::array<float, 4>{30, 40, 582, 772});
+  highlight_word_and_save(w, {30, 40});
 }
