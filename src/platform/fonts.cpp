@@ -160,9 +160,49 @@ ImFont* add_font(const std::vector<Source>& sources, float pixels) {
   return font;
 }
 
+// Text drawn smaller than its font (a 12.5-point title from the 15-point
+// glyphs) samples the atlas bilinearly over quads shrunk with it. A glyph
+// one texel high (a hyphen, a dash) then covers less than a pixel, and where
+// its edge falls on a pixel centre the rasteriser leaves it out altogether.
+// Each glyph's quad therefore takes in one texel of the transparent padding
+// around it: at the font's own size that margin lands on whole pixels and
+// draws nothing; smaller, it lets the filter reach every pixel the glyph
+// touches. The padding is two texels, so the margin never reaches a
+// neighbour's pixels.
+constexpr int kGlyphPadding = 2;
+
+void widen_glyph_quads(ImFontAtlas& atlas) {
+  const float du = 1.0f / static_cast<float>(atlas.TexWidth);
+  const float dv = 1.0f / static_cast<float>(atlas.TexHeight);
+  for (ImFont* font : atlas.Fonts) {
+    for (ImFontGlyph& glyph : font->Glyphs) {
+      if (!glyph.Visible) continue;
+      glyph.X0 -= 1.0f;
+      glyph.Y0 -= 1.0f;
+      glyph.X1 += 1.0f;
+      glyph.Y1 += 1.0f;
+      glyph.U0 -= du;
+      glyph.V0 -= dv;
+      glyph.U1 += du;
+      glyph.V1 += dv;
+    }
+  }
+}
+
+// Every font draws the invisible format characters as nothing, in no room.
+void add_invisible_glyphs(ImFontAtlas& atlas) {
+  for (ImFont* font : atlas.Fonts) {
+    for (const CodeRange& range : invisible_glyph_ranges())
+      for (char32_t c = range.first; c <= range.last; ++c)
+        font->AddGlyph(nullptr, static_cast<ImWchar>(c), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    font->BuildLookupTable();
+  }
+}
+
 bool build_atlas(bool with_installed) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  io.Fonts->TexGlyphPadding = kGlyphPadding;
   io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   g_state.ranges.clear();
   g_state.ranges.reserve(32);
@@ -177,7 +217,10 @@ bool build_atlas(bool with_installed) {
   // Glyphs are baked in pixels; ImGui lays text out in points.
   io.FontGlobalScale = 1.0f / g_state.scale;
   io.Fonts->SetTexID(nullptr);  // a new atlas is a new texture: the renderer uploads it again
-  return io.Fonts->Build();
+  if (!io.Fonts->Build()) return false;
+  widen_glyph_quads(*io.Fonts);
+  add_invisible_glyphs(*io.Fonts);
+  return true;
 }
 
 void build() {

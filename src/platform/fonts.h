@@ -1,7 +1,8 @@
 #pragma once
 // The interface fonts: Noto Sans Regular and Bold, rasterised by FreeType at
-// each size the program uses times the pixels per point, so text is crisp on
-// scaled screens. ImGui then draws them at their size in points.
+// the default and the title size times the pixels per point, so text is
+// crisp on scaled screens. ImGui then draws them at their size in points;
+// smaller texts are the default size scaled down.
 //
 // The atlas holds the fixed glyph set (platform/glyph_set.h) and the
 // characters that shown texts requested; those the embedded faces lack come

@@ -1,5 +1,6 @@
 #include "platform/frame_skip.h"
 
+#include <cfloat>
 #include <cstring>
 
 #include <imgui.h>
@@ -52,22 +53,42 @@ bool flatten(const ImDrawData* draw_data, std::vector<std::uint8_t>& out) {
   return true;
 }
 
-}  // namespace
-
-bool FrameSkip::needs_present(const ImDrawData* draw_data) {
-  if (draw_data == nullptr) return false;
-  const bool comparable = flatten(draw_data, current_);
-  const bool same = comparable && !forced_ && current_.size() == last_.size() &&
-                    std::memcmp(current_.data(), last_.data(), current_.size()) == 0;
-  if (same) return false;
-  last_.swap(current_);
-  // A frame with a callback is drawn every time: compare nothing with it.
-  forced_ = !comparable;
-  return true;
+bool same_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool window_appeared() {
-  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (window->Active && window->Appearing) return true;
+}  // namespace
+
+FrameVerdict FrameSkip::judge(const ImDrawData* draw_data, bool unsettled, bool animating) {
+  if (draw_data == nullptr) return {};
+  // A frame with a callback nobody can compare counts as new every time.
+  const bool comparable = flatten(draw_data, current_);
+  const bool drew_new = !comparable || !built_comparable_ || !same_bytes(current_, built_);
+  const bool settled = !unsettled && (!drew_new || animating);
+  const bool given_up = !settled && ++unsettled_ >= kMostFramesUntilSettled;
+  if (settled || given_up) unsettled_ = 0;
+  FrameVerdict verdict;
+  verdict.again = !settled && !given_up;
+  // Frames on the way to a settled one are not shown: the settled one
+  // follows at once. An animation is shown frame by frame.
+  if ((settled || given_up || animating) && (forced_ || !comparable || !same_bytes(current_, presented_))) {
+    verdict.present = true;
+    presented_ = current_;
+    forced_ = !comparable;
+  }
+  built_.swap(current_);
+  built_comparable_ = comparable;
+  return verdict;
+}
+
+bool toolkit_awaits_frame() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.NavMoveSubmitted || g.NavInitRequest || g.NavInitResultId != 0 || g.NavNextActivateId != 0) return true;
+  for (const ImGuiWindow* window : g.Windows) {
+    if (!window->Active) continue;
+    if (window->Appearing || window->HiddenFramesCannotSkipItems > 0 || window->HiddenFramesCanSkipItems > 0)
+      return true;
+    if (window->ScrollTarget.x < FLT_MAX || window->ScrollTarget.y < FLT_MAX) return true;
+  }
   return false;
 }

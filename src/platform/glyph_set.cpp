@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <iterator>
 
 #include "utf8.h"
 
@@ -19,13 +20,22 @@ constexpr CodeRange kFixed[] = {
     {0x2716, 0x2716},  // cross mark
 };
 
+constexpr CodeRange kInvisible[] = {
+    {0x200B, 0x200F},  // zero-width space, non-joiner and joiner; left-to-right and right-to-left marks
+    {0x202A, 0x202E},  // direction embeddings, pop and overrides
+    {0x2060, 0x2064},  // word joiner and the invisible operators
+    {0x2066, 0x2069},  // direction isolates
+};
+
 constexpr char32_t kPlaneEnd = 0x10000;
 
 // One bit per character of the plane: requested (or fixed) already.
 struct Requests {
   Requests() {
-    for (const CodeRange& range : kFixed)
-      for (char32_t c = range.first; c <= range.last; ++c) known.set(c);
+    // Invisible characters count as known: none is ever requested.
+    for (std::span<const CodeRange> set : {std::span<const CodeRange>(kFixed), std::span<const CodeRange>(kInvisible)})
+      for (const CodeRange& range : set)
+        for (char32_t c = range.first; c <= range.last; ++c) known.set(c);
   }
   std::bitset<kPlaneEnd> known;
   std::vector<char32_t> added;
@@ -40,6 +50,13 @@ Requests& requests() {
 }  // namespace
 
 std::span<const CodeRange> fixed_glyph_ranges() { return kFixed; }
+
+std::span<const CodeRange> invisible_glyph_ranges() { return kInvisible; }
+
+bool draws_nothing(char32_t code) {
+  return std::any_of(std::begin(kInvisible), std::end(kInvisible),
+                     [code](const CodeRange& range) { return code >= range.first && code <= range.last; });
+}
 
 void request_glyphs(std::string_view text) {
   // ASCII is fixed; most texts are nothing else.

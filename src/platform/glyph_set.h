@@ -18,6 +18,13 @@ struct CodeRange {
 // The fixed set, ascending.
 std::span<const CodeRange> fixed_glyph_ranges();
 
+// Invisible format characters (zero-width spaces and joiners, direction
+// marks, embeddings, overrides and isolates): the
+// toolkit neither joins nor reorders, so they draw nothing and take no room.
+// They are never requested; every font holds them as empty glyphs.
+std::span<const CodeRange> invisible_glyph_ranges();
+bool draws_nothing(char32_t code);
+
 // Requests beyond the fixed set are bounded: a document's outline must not
 // grow the atlas past what a texture can hold (4,096 characters, about
 // 2048 x 2048 pixels at one pixel per point). Later characters draw as the

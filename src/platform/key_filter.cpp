@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "platform/window_shell.h"
 
 void KeyFilter::hold(const SDL_Event& event, std::vector<KeyPress>& presses) {
@@ -28,7 +31,10 @@ bool KeyFilter::release(const std::vector<KeyPress>& remaining, const std::funct
       const bool kept = std::any_of(remaining.begin(), remaining.end(),
                                                    [&](const KeyPress& press) { return press.serial == serial; });
       dropping_text = !kept;
-      if (!kept) continue;
+      if (!kept) {
+        if ((event.key.keysym.mod & KMOD_ALT) != 0) alt_chord_ = true;
+        continue;
+      }
       pressed.push_back(event.key.keysym.scancode);
       feed(event);
     } else if (event.type == SDL_KEYUP) {
@@ -45,4 +51,10 @@ bool KeyFilter::release(const std::vector<KeyPress>& remaining, const std::funct
     }
   }
   return !waiting_.empty();
+}
+
+void KeyFilter::after_new_frame() {
+  if (!alt_chord_) return;
+  ImGui::GetCurrentContext()->NavWindowingToggleLayer = false;
+  if (!ImGui::GetIO().KeyAlt) alt_chord_ = false;
 }

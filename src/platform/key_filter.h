@@ -22,6 +22,13 @@ class KeyFilter {
   // so the toolkit sees the key down in one frame. True when releases wait.
   bool release(const std::vector<KeyPress>& remaining, const std::function<void(const SDL_Event&)>& feed);
 
+  // Right after the toolkit's new frame. Pressing and releasing Alt alone
+  // moves the toolkit's keyboard focus to the focused window's menu or title
+  // bar; a chord whose press was taken while Alt was held (Alt+Left) never
+  // reached the toolkit, which would take its Alt for such a press. Until
+  // Alt goes up, the toolkit's pending move is called off after each frame.
+  void after_new_frame();
+
  private:
   struct Held {
     SDL_Event event;
@@ -30,4 +37,5 @@ class KeyFilter {
   std::vector<Held> held_;
   std::vector<Held> waiting_;  // releases for the next batch
   std::uint32_t next_serial_ = 1;
+  bool alt_chord_ = false;  // a press taken with Alt held, Alt not yet up
 };

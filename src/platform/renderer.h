@@ -32,7 +32,8 @@ class Renderer : public TextureMaker {
   virtual Result<void> init(SDL_Window* window) = 0;
   // Before ImGui::NewFrame.
   virtual void new_frame() = 0;
-  // Draws ImGui's draw data and presents it.
+  // Draws ImGui's draw data and presents it, over the framebuffer size the
+  // draw data gives (the window's size as the shell measured it this frame).
   virtual void render(ImDrawData* draw_data) = 0;
   // Before the window goes; waits for the device to be idle.
   virtual void shutdown() = 0;

@@ -63,8 +63,8 @@ class OpenGLRenderer final : public Renderer {
   }
 
   void render(ImDrawData* draw_data) override {
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    const int width = static_cast<int>(draw_data->DisplaySize.x * draw_data->FramebufferScale.x);
+    const int height = static_cast<int>(draw_data->DisplaySize.y * draw_data->FramebufferScale.y);
     glViewport(0, 0, width, height);
     glClearColor(kBackdropRgb[0], kBackdropRgb[1], kBackdropRgb[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -363,9 +363,8 @@ class VulkanRenderer final : public Renderer {
   void render(ImDrawData* draw_data) override {
     if (!core_ || !draw_data) return;
     Core& core = *core_;
-    int width = 0;
-    int height = 0;
-    SDL_Vulkan_GetDrawableSize(core.window, &width, &height);
+    const int width = static_cast<int>(draw_data->DisplaySize.x * draw_data->FramebufferScale.x);
+    const int height = static_cast<int>(draw_data->DisplaySize.y * draw_data->FramebufferScale.y);
     bool minimised = (SDL_GetWindowFlags(core.window) & SDL_WINDOW_MINIMIZED) != 0;
     if (minimised || width <= 0 || height <= 0 || draw_data->DisplaySize.x <= 0 || draw_data->DisplaySize.y <= 0) {
       skip_frame();

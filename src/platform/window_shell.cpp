@@ -69,6 +69,21 @@ std::optional<unsigned long> x11_window_id(SDL_Window* window) {
   return static_cast<unsigned long>(info.info.x11.window);
 }
 
+// The window's inner size as the X server has it now. SDL keeps a copy of
+// its own, which a switch to or from full screen that no window manager
+// carried out leaves wrong until the program ends.
+std::optional<ImVec2> x11_window_size(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+    return std::nullopt;
+  return ImVec2(static_cast<float>(width), static_cast<float>(height));
+}
+
 PointerShape cursor_for(ImGuiMouseCursor cursor) {
   switch (cursor) {
     case ImGuiMouseCursor_TextInput: return PointerShape::TextInput;
@@ -95,6 +110,16 @@ bool window_needs_contents(Uint8 event) {
     case SDL_WINDOWEVENT_RESTORED: return true;
     default: return false;
   }
+}
+
+// Whether the toolkit holds a mouse button down that SDL already reports up:
+// its release reaches the toolkit in the next frame.
+bool release_pending(Uint32 buttons) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const Uint32 masks[] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK};
+  for (int i = 0; i < 3; ++i)
+    if (io.MouseDown[i] && (buttons & masks[i]) == 0) return true;
+  return false;
 }
 
 // Everything that lives while the window is open; torn down in reverse.
@@ -281,7 +306,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   startup_step(StartupStep::AppCreated);
 
   bool close_pending = false;
-  int frames_left = 2;  // ImGui settles its layout over a frame or two
+  bool build = true;  // build a frame now: input came, or the last frame was not the settled one
   bool animate = false;
   WindowFrame next;
   KeyFilter keys;  // key events wait there for the shortcut step
@@ -289,16 +314,16 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
   for (;;) {
     SDL_Event event;
     bool have_event = false;
-    if (frames_left > 0) {
+    if (build) {
       have_event = SDL_PollEvent(&event) == 1;
     } else if (animate) {
       have_event = SDL_WaitEventTimeout(&event, 33) == 1;
-      frames_left = 1;
+      build = true;  // the animation's next step, if nothing else
     } else {
       have_event = SDL_WaitEvent(&event) == 1;
     }
     while (have_event) {
-      frames_left = 2;
+      build = true;
       if (event.type == session.link->event_type) {
         session.link->queued.store(false);
       } else if (event.type == SDL_QUIT) {
@@ -339,8 +364,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
       }
       have_event = SDL_PollEvent(&event) == 1;
     }
-    if (frames_left <= 0) continue;
-    --frames_left;
+    if (!build) continue;
 
     WindowFrame frame = std::move(next);
     next = WindowFrame{};
@@ -355,8 +379,9 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     refresh_fonts();
     // The shortcuts take their presses first; the toolkit gets the rest.
     session.app->read_keys(frame);
-    if (keys.release(frame.key_presses, [](const SDL_Event& key) { ImGui_ImplSDL2_ProcessEvent(&key); }))
-      frames_left = std::max(frames_left, 1);
+    // Releases of keys pressed in this batch wait for the next frame.
+    const bool releases_wait =
+        keys.release(frame.key_presses, [](const SDL_Event& key) { ImGui_ImplSDL2_ProcessEvent(&key); });
     const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
     renderer.new_frame();
     if (atlas == nullptr || ImGui::GetIO().Fonts->TexID != atlas) skip.force();  // the atlas went up again
@@ -364,19 +389,33 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
     // can lag behind (and stops during a button's capture); the window's own
     // motion events say where it is, so hovering and drags follow the pointer.
     if (last_motion) ImGui::GetIO().MousePos = *last_motion;
+    // Each frame is laid out, and drawn, at the window's present size.
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) == 0) {
+      if (const std::optional<ImVec2> size = x11_window_size(window)) {
+        ImGui::GetIO().DisplaySize = *size;
+        ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);  // X11 windows count in pixels
+      }
+    }
     apply_scale(scale);
     ImGui::NewFrame();
+    keys.after_new_frame();
     session.app->update(frame);
-    // Texts of this frame brought characters the atlas lacks: the next frame
-    // has them. A window that appeared is drawn from the next frame on, and
-    // so is what the frame's own actions changed after it was drawn.
-    if (fonts_outdated() || window_appeared() || frame.again) frames_left = std::max(frames_left, 1);
+    // The next frame must come whatever this one drew when: texts of this
+    // frame brought characters the atlas lacks; the frame's own actions
+    // changed what it had drawn already; the toolkit carries out a request
+    // at the next frame's start; a button press reached the toolkit whose
+    // release it has yet to see (a tap within one batch); key releases wait.
+    const bool unsettled = fonts_outdated() || frame.again || toolkit_awaits_frame() ||
+                           release_pending(SDL_GetMouseState(nullptr, nullptr)) || releases_wait;
     const ImGuiMouseCursor imgui_cursor = ImGui::GetMouseCursor();
     ImGui::Render();
-    // A frame that shows what the window already shows costs no drawing.
-    if (skip.needs_present(ImGui::GetDrawData())) renderer.render(ImGui::GetDrawData());
-    startup_step(StartupStep::FirstFrame);
-    if (startup_step_reached(StartupStep::PageTextureUploaded)) startup_step(StartupStep::FirstFrameWithPage);
+    const FrameVerdict verdict = skip.judge(ImGui::GetDrawData(), unsettled, frame.animate);
+    build = verdict.again;
+    if (verdict.present) {
+      renderer.render(ImGui::GetDrawData());
+      startup_step(StartupStep::FirstFrame);
+      if (startup_step_reached(StartupStep::PageTextureUploaded)) startup_step(StartupStep::FirstFrameWithPage);
+    }
 
     bool cancelled = false;
     for (const ViewportCommand& command : frame.commands) {
@@ -384,7 +423,7 @@ Result<void> run_window(Renderer& renderer, const WindowOptions& options, const 
         SDL_SetWindowTitle(window, title->text.c_str());
       } else if (std::holds_alternative<viewport::Close>(command)) {
         close_pending = true;  // the next frame sees it as a close request
-        frames_left = std::max(frames_left, 1);
+        build = true;
       } else if (std::holds_alternative<viewport::CancelClose>(command)) {
         cancelled = true;
       } else if (auto* full = std::get_if<viewport::FullScreen>(&command)) {

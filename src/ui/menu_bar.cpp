@@ -14,6 +14,29 @@ using A = UiAction;
 
 std::string z(std::string_view s) { return std::string(s); }
 
+// The toolkit shows a label only up to "##" (what follows names the item): a
+// word joiner, drawn as nothing, between two such signs keeps a file name or
+// a title that holds them whole.
+std::string shown_whole(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '#' && i + 1 < text.size() && text[i + 1] == '#') out += "\u2060";
+  }
+  return out;
+}
+
+// One menu button with the toolkit label given; `name` notes it for tests.
+void named_menu_item(std::vector<UiAction>& actions, const std::string& label, const std::string& name,
+                     std::string_view shortcut, bool enabled, const UiAction& action) {
+  // The toolkit's item closes the whole menu when it is clicked.
+  const std::string shortcut_text = z(shortcut);
+  const bool clicked = ImGui::MenuItem(label.c_str(), shortcut_text.empty() ? nullptr : shortcut_text.c_str(), false,
+                                       enabled);
+  note_item("menu/" + name);
+  if (clicked) actions.push_back(action);
+}
+
 UiAction with_small(UiAction::Code code, std::uint8_t small) { return UiAction(code, small); }
 
 void show_language_menu(std::vector<UiAction>& actions) {
@@ -34,7 +57,7 @@ void show_recent_files_menu(std::vector<UiAction>& actions, const std::vector<st
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::MenuItem(names[i].c_str())) actions.emplace_back(A::OpenRecent, 0, i);
+    if (ImGui::MenuItem(shown_whole(names[i]).c_str())) actions.emplace_back(A::OpenRecent, 0, i);
     note_item("menu/" + names[i]);
     ImGui::PopID();
   }
@@ -191,21 +214,15 @@ void show_help_menu(const MenuBarState& s) {
 
 void menu_item(std::vector<UiAction>& actions, std::string_view label, std::string_view shortcut, bool enabled,
                UiAction action) {
-  // The toolkit's item closes the whole menu when it is clicked.
-  const std::string shortcut_text = z(shortcut);
-  const std::string text = z(label);
-  const bool clicked = ImGui::MenuItem(text.c_str(), shortcut_text.empty() ? nullptr : shortcut_text.c_str(), false,
-                                       enabled);
-  const std::size_t id = text.find("###");  // a check item is named by its label alone
-  note_item("menu/" + (id == std::string::npos ? text : text.substr(id + 3)));
-  if (clicked) actions.push_back(action);
+  named_menu_item(actions, z(label), z(label), shortcut, enabled, action);
 }
 
 void menu_check_item(std::vector<UiAction>& actions, bool checked, std::string_view label,
                      std::string_view shortcut, UiAction action) {
   // The label alone names the item, so checking it keeps its identity.
-  const std::string text = fmt::format("{}{}###{}", checked ? "\u2714 " : "    ", label, label);
-  menu_item(actions, text, shortcut, true, action);
+  const std::string shown = shown_whole(label);
+  const std::string text = fmt::format("{}{}###{}", checked ? "\u2714 " : "    ", shown, shown);
+  named_menu_item(actions, text, z(label), shortcut, true, action);
 }
 
 void show_menu_bar(const MenuBarState& state) {

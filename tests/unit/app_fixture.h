@@ -76,6 +76,7 @@ class AppFixture : public ::testing::Test {
     read_frame_keys(*app_, input);
     key_filter_.release(input.key_presses, headless::feed);
     ImGui::NewFrame();
+    key_filter_.after_new_frame();
     update_frame(*app_, input);
     ImGui::Render();
     return input;

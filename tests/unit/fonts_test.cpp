@@ -185,3 +185,57 @@ TEST_F(FontsTest, RequestsAreBoundedSoTheAtlasStaysATexture) {
   // The fixed set is still whole.
   for (char32_t code : {U'A', U'é', U'—', U'✔', U'→'}) EXPECT_TRUE(has_glyph(ui_fonts().regular, code));
 }
+
+// Direction marks, embeddings, isolates and joiners take no room and draw
+// nothing: a title holding them lays out and draws as the title without them.
+TEST_F(FontsTest, InvisibleFormatCharactersDrawNothing) {
+  const std::uint64_t generation = glyph_request_generation();
+  const auto drawn = [](const std::string& text) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 100));
+    ImGui::Begin("##text", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::TextUnformatted(text.c_str());
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    ImGui::End();
+    ImGui::Render();
+    std::vector<std::uint8_t> vertices;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      const auto& buffer = data->CmdLists[i]->VtxBuffer;
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.Data);
+      vertices.insert(vertices.end(), bytes, bytes + buffer.Size * sizeof(ImDrawVert));
+    }
+    return std::pair{size.x, vertices};
+  };
+  const auto plain = drawn("UTF-8 report");
+  for (const char* mark : {"\u200b", "\u200e", "\u200f", "\u202a", "\u202b", "\u202c", "\u202e", "\u2060", "\u2066",
+                           "\u2068", "\u2069"}) {
+    const std::string marked = std::string(mark) + "UTF-8 " + mark + "report" + mark;
+    request_glyphs(marked);
+    EXPECT_EQ(drawn(marked), plain) << marked;
+  }
+  EXPECT_EQ(glyph_request_generation(), generation);  // nothing for the atlas to add
+  EXPECT_FALSE(refresh_fonts());
+}
+
+// The toolkit reads "##" in a label as the start of a hidden identity: a
+// file name that holds it still shows whole in the Window and Recent files
+// menus, each item as wide as the whole name.
+TEST_F(AppFixture, FileNamesHoldingHashesShowWholeInTheMenus) {
+  const std::string name = "report##final-draft-for-the-board-meeting.pdf";
+  const std::string path = pdf(name);
+  open_ready(path);
+  ASSERT_TRUE(click("menu/Window"));
+  frame();
+  const std::optional<ItemRect> tab = item_rect("menu/" + name);
+  ASSERT_TRUE(tab);
+  EXPECT_GE(tab->max.x - tab->min.x, ImGui::CalcTextSize(name.c_str(), nullptr, false).x);
+
+  ASSERT_TRUE(click("menu/File"));
+  ASSERT_TRUE(click("menu/Recent files"));
+  frame();
+  const std::optional<ItemRect> recent = item_rect("menu/" + path);
+  ASSERT_TRUE(recent);
+  EXPECT_GE(recent->max.x - recent->min.x, ImGui::CalcTextSize(path.c_str(), nullptr, false).x);
+}

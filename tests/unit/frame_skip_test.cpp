@@ -39,6 +39,23 @@ class FrameSkipTest : public ::testing::Test {
     return ImGui::GetDrawData();
   }
 
+  // Builds frames of `body` the way the window's loop does, until the skip
+  // lets it rest: how many it built and how many it showed.
+  struct Run {
+    int built = 0;
+    int shown = 0;
+  };
+  Run run(const std::function<void(ImDrawList*)>& body, bool unsettled = false) {
+    Run result;
+    FrameVerdict verdict;
+    do {
+      verdict = skip_.judge(frame(body), unsettled && result.built == 0, false);
+      ++result.built;
+      result.shown += verdict.present;
+    } while (verdict.again && result.built < 100);
+    return result;
+  }
+
   FrameSkip skip_;
 };
 
@@ -46,7 +63,7 @@ ImTextureID texture_id(std::uintptr_t n) { return reinterpret_cast<ImTextureID>(
 
 }  // namespace
 
-TEST_F(FrameSkipTest, PresentsOnlyWhatChanged) {
+TEST_F(FrameSkipTest, ShowsTheFrameThatSettledWhenItDiffersFromTheWindow) {
   const auto page = [](ImTextureID texture, float top, ImU32 tint) {
     return [=](ImDrawList* draw) {
       draw->AddRectFilled(ImVec2(10, top), ImVec2(200, top + 250), IM_COL32_WHITE);
@@ -54,10 +71,14 @@ TEST_F(FrameSkipTest, PresentsOnlyWhatChanged) {
       draw->AddText(ImVec2(220, 20), IM_COL32_BLACK, "page 1 of 9");
     };
   };
-  // The first frame is always presented, the same frame again is not.
-  EXPECT_TRUE(skip_.needs_present(frame(page(texture_id(1), 20, IM_COL32_WHITE))));
-  EXPECT_FALSE(skip_.needs_present(frame(page(texture_id(1), 20, IM_COL32_WHITE))));
-  EXPECT_FALSE(skip_.needs_present(frame(page(texture_id(1), 20, IM_COL32_WHITE))));
+  // The first frame has nothing to compare with: the next one, the same,
+  // settles and is shown. The same frame again is built once and not shown.
+  const Run first = run(page(texture_id(1), 20, IM_COL32_WHITE));
+  EXPECT_EQ(first.built, 2);
+  EXPECT_EQ(first.shown, 1);
+  const Run same = run(page(texture_id(1), 20, IM_COL32_WHITE));
+  EXPECT_EQ(same.built, 1);
+  EXPECT_EQ(same.shown, 0);
 
   struct Case {
     const char* what;
@@ -76,18 +97,59 @@ TEST_F(FrameSkipTest, PresentsOnlyWhatChanged) {
       {"nothing drawn", [](ImDrawList*) {}},
   };
   for (const Case& change : changes) {
-    EXPECT_TRUE(skip_.needs_present(frame(change.body))) << change.what;
-    EXPECT_FALSE(skip_.needs_present(frame(change.body))) << change.what << ", the second time";
+    const Run changed = run(change.body);
+    EXPECT_EQ(changed.built, 2) << change.what;
+    EXPECT_EQ(changed.shown, 1) << change.what;
+    EXPECT_EQ(run(change.body).shown, 0) << change.what << ", the second time";
+  }
+
+  // A frame whose drawing is overtaken by the next one (a value the layout
+  // moved after the bar had drawn it) is not shown: only the settled one is.
+  int step = 0;
+  const auto settles_late = [&](ImDrawList* draw) {
+    draw->AddText(ImVec2(20, 20), IM_COL32_BLACK, step == 0 ? "page 1" : "page 2");
+    step = 1;
+  };
+  const Run late = run(settles_late);
+  EXPECT_EQ(late.built, 3);
+  EXPECT_EQ(late.shown, 1);
+}
+
+TEST_F(FrameSkipTest, UnsettledNeverEndingAndAnimatedFrames) {
+  const auto still = [](ImDrawList* draw) { draw->AddText(ImVec2(20, 20), IM_COL32_BLACK, "still"); };
+  run(still);
+  // A frame that drew nothing new but asks for the next one (its actions ran
+  // after it was drawn) gets it; the next, unchanged, shows nothing.
+  const Run asked = run(still, true);
+  EXPECT_EQ(asked.built, 2);
+  EXPECT_EQ(asked.shown, 0);
+
+  // Something that draws differently every time is shown after a bounded
+  // number of frames, and the loop then rests.
+  int n = 0;
+  const Run restless = run([&](ImDrawList* draw) {
+    draw->AddText(ImVec2(20, 20), IM_COL32_BLACK, std::to_string(++n).c_str());
+  });
+  EXPECT_EQ(restless.built, kMostFramesUntilSettled);
+  EXPECT_EQ(restless.shown, 1);
+
+  // An animation is shown frame by frame; its clock brings the next one.
+  for (int i = 0; i < 3; ++i) {
+    const FrameVerdict verdict = skip_.judge(frame([&](ImDrawList* draw) {
+      draw->AddCircle(ImVec2(50, 50), 10.0f + static_cast<float>(i), IM_COL32_BLACK);
+    }), false, true);
+    EXPECT_TRUE(verdict.present) << i;
+    EXPECT_FALSE(verdict.again) << i;
   }
 }
 
 TEST_F(FrameSkipTest, ForcedPresentsAndNewTextures) {
   const auto body = [](ImDrawList* draw) { draw->AddImage(texture_id(5), ImVec2(0, 0), ImVec2(50, 50)); };
-  EXPECT_TRUE(skip_.needs_present(frame(body)));
+  run(body);
   // An exposed window must be drawn again, once.
   skip_.force();
-  EXPECT_TRUE(skip_.needs_present(frame(body)));
-  EXPECT_FALSE(skip_.needs_present(frame(body)));
+  EXPECT_EQ(run(body).shown, 1);
+  EXPECT_EQ(run(body).shown, 0);
 
   // A texture made under the same id may carry new pixels.
   struct SameId : TextureMaker {
@@ -99,18 +161,20 @@ TEST_F(FrameSkipTest, ForcedPresentsAndNewTextures) {
   const std::uint8_t pixel[4] = {1, 2, 3, 4};
   Texture made = textures.create_texture(1, 1, pixel);
   EXPECT_EQ(made.id(), texture_id(5));
-  EXPECT_TRUE(skip_.needs_present(frame(body)));
-  EXPECT_FALSE(skip_.needs_present(frame(body)));
+  EXPECT_EQ(run(body).shown, 1);
+  EXPECT_EQ(run(body).shown, 0);
 
-  // A draw callback's effect cannot be compared: such frames are always drawn.
+  // A draw callback's effect cannot be compared: such a frame never counts
+  // as settled, and is shown once the loop gives up on it.
   const auto with_callback = [](ImDrawList* draw) {
     draw->AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, nullptr);
     draw->AddImage(texture_id(5), ImVec2(0, 0), ImVec2(50, 50));
   };
-  EXPECT_TRUE(skip_.needs_present(frame(with_callback)));
-  EXPECT_TRUE(skip_.needs_present(frame(with_callback)));
-  EXPECT_TRUE(skip_.needs_present(frame(body)));
-  EXPECT_FALSE(skip_.needs_present(frame(body)));
+  const Run uncomparable = run(with_callback);
+  EXPECT_EQ(uncomparable.built, kMostFramesUntilSettled);
+  EXPECT_EQ(uncomparable.shown, 1);
+  EXPECT_EQ(run(body).shown, 1);
+  EXPECT_EQ(run(body).shown, 0);
 
   // The opaque-image callbacks depend on their data alone: compared like the rest.
   const auto opaque = [](void* nearest) {
@@ -120,10 +184,10 @@ TEST_F(FrameSkipTest, ForcedPresentsAndNewTextures) {
       draw->AddCallback(opaque_image_end, nearest);
     };
   };
-  EXPECT_TRUE(skip_.needs_present(frame(opaque(nullptr))));
-  EXPECT_FALSE(skip_.needs_present(frame(opaque(nullptr))));
-  EXPECT_TRUE(skip_.needs_present(frame(opaque(texture_id(5)))));
-  EXPECT_FALSE(skip_.needs_present(frame(opaque(texture_id(5)))));
+  EXPECT_EQ(run(opaque(nullptr)).shown, 1);
+  EXPECT_EQ(run(opaque(nullptr)).shown, 0);
+  EXPECT_EQ(run(opaque(texture_id(5))).shown, 1);
+  EXPECT_EQ(run(opaque(texture_id(5))).shown, 0);
 }
 
 TEST(SessionBus, PresentWithAnAddressOrTheUserSocket) {
@@ -151,7 +215,7 @@ TEST(SessionBus, PresentWithAnAddressOrTheUserSocket) {
   std::filesystem::remove_all(dir);
 }
 
-TEST_F(FrameSkipTest, AWindowThatAppearsAsksForTheFrameThatDrawsIt) {
+TEST_F(FrameSkipTest, TheToolkitAwaitsTheFrameThatCarriesOutARequest) {
   const auto with_list = [](bool open) {
     return [open](ImDrawList*) {
       if (!open) return;
@@ -161,13 +225,49 @@ TEST_F(FrameSkipTest, AWindowThatAppearsAsksForTheFrameThatDrawsIt) {
     };
   };
   frame(with_list(false));
-  EXPECT_TRUE(window_appeared());  // the view itself, in its first frame
+  EXPECT_TRUE(toolkit_awaits_frame());  // the view itself, in its first frame
   frame(with_list(false));
-  EXPECT_FALSE(window_appeared());
+  EXPECT_FALSE(toolkit_awaits_frame());
   frame(with_list(true));
-  EXPECT_TRUE(window_appeared());
+  EXPECT_TRUE(toolkit_awaits_frame());
   EXPECT_TRUE(ImGui::FindWindowByName("##list")->Hidden);  // measured, not drawn yet
   frame(with_list(true));
-  EXPECT_FALSE(window_appeared());
+  EXPECT_FALSE(toolkit_awaits_frame());
   EXPECT_FALSE(ImGui::FindWindowByName("##list")->Hidden);
+
+  // A field asked to take the keyboard focus has it from the next frame on.
+  std::string text;
+  const auto field = [&](bool focus) {
+    return [&, focus](ImDrawList*) {
+      if (focus) ImGui::SetKeyboardFocusHere();
+      char buffer[16] = "";
+      ImGui::InputText("##field", buffer, sizeof buffer);
+    };
+  };
+  frame(field(false));
+  EXPECT_FALSE(toolkit_awaits_frame());
+  frame(field(true));
+  EXPECT_TRUE(toolkit_awaits_frame());
+  EXPECT_FALSE(ImGui::IsAnyItemActive());
+  frame(field(false));
+  EXPECT_TRUE(ImGui::IsAnyItemActive());
+  frame(field(false));
+  EXPECT_FALSE(toolkit_awaits_frame());
+
+  // A scroll asked for inside a window moves it at the next frame's start.
+  const auto tall = [](bool scroll) {
+    return [scroll](ImDrawList*) {
+      ImGui::BeginChild("##tall", ImVec2(100, 100));
+      ImGui::Dummy(ImVec2(50, 1000));
+      if (scroll) ImGui::SetScrollY(300);
+      ImGui::EndChild();
+    };
+  };
+  frame(tall(false));
+  frame(tall(false));
+  EXPECT_FALSE(toolkit_awaits_frame());
+  frame(tall(true));
+  EXPECT_TRUE(toolkit_awaits_frame());
+  frame(tall(false));
+  EXPECT_FALSE(toolkit_awaits_frame());
 }
