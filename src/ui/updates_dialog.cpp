@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/updates.h"
 #include "platform/fonts.h"
@@ -32,6 +33,8 @@ constexpr Text kVersion{"Version {}", "Versi {}"};
 constexpr float kMinContentWidth = 420;
 constexpr float kNotesMaxHeight = 260;
 constexpr ImU32 kVersionColour = IM_COL32(27, 110, 194, 255);
+// The window's own storage keeps the screen area's size it was centred in.
+constexpr ImGuiID kScreenWidthKey = 0x5c4e0001, kScreenHeightKey = 0x5c4e0002;
 
 const std::vector<std::string>& items_of(const Notes& notes) {
   return current_language() == Language::Indonesian ? notes.id : notes.en;
@@ -149,8 +152,14 @@ bool show_updates_window(AppState& app, UiContext& ui) {
   if (!app.updates_dialog_open) return false;
   UpdateOutcomes outcomes;
   bool open = true;
+  // Centred when it appears and when the screen area changes size; a change
+  // of its content (a check's result, another language) leaves it in place.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const ImGuiWindow* shown = ImGui::FindWindowByName(kTitle.str().c_str());
+  const bool screen_changed = shown != nullptr && (shown->StateStorage.GetFloat(kScreenWidthKey) != viewport->Size.x ||
+                                                   shown->StateStorage.GetFloat(kScreenHeightKey) != viewport->Size.y);
+  ImGui::SetNextWindowPos(viewport->GetCenter(), screen_changed ? ImGuiCond_Always : ImGuiCond_Appearing,
+                          ImVec2(0.5f, 0.5f));
   const float padding = ImGui::GetStyle().WindowPadding.x;
   ImGui::SetNextWindowSizeConstraints(ImVec2(kMinContentWidth + 2 * padding, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (ImGui::Begin(kTitle.str().c_str(), &open,
@@ -159,6 +168,9 @@ bool show_updates_window(AppState& app, UiContext& ui) {
     show_updates_dialog(app.changelog, app.update_check_running, app.update_status_text, app.update_state,
                         app.installer_started, outcomes);
   }
+  ImGuiStorage& storage = ImGui::GetCurrentWindow()->StateStorage;
+  storage.SetFloat(kScreenWidthKey, viewport->Size.x);
+  storage.SetFloat(kScreenHeightKey, viewport->Size.y);
   ImGui::End();
   if (!open) app.updates_dialog_open = false;
   if (outcomes.install) launch_installer(app, ui);
