@@ -33,8 +33,6 @@ constexpr Text kVersion{"Version {}", "Versi {}"};
 constexpr float kMinContentWidth = 420;
 constexpr float kNotesMaxHeight = 260;
 constexpr ImU32 kVersionColour = IM_COL32(27, 110, 194, 255);
-// The window's own storage keeps the screen area's size it was centred in.
-constexpr ImGuiID kScreenWidthKey = 0x5c4e0001, kScreenHeightKey = 0x5c4e0002;
 
 const std::vector<std::string>& items_of(const Notes& notes) {
   return current_language() == Language::Indonesian ? notes.id : notes.en;
@@ -76,6 +74,17 @@ ImVec2 changelog_size(const std::vector<Notes>& changelog) {
     }
   }
   return ImVec2(width, height);
+}
+
+// The window's own storage keeps the size of the screen area it was centred in.
+ImVec2 placed_for(const ImGuiWindow& window) {
+  return ImVec2(window.StateStorage.GetFloat(ImHashStr("##placed_w", 0, window.ID)),
+                window.StateStorage.GetFloat(ImHashStr("##placed_h", 0, window.ID)));
+}
+
+void remember_placement(ImGuiWindow& window, ImVec2 screen) {
+  window.StateStorage.SetFloat(ImHashStr("##placed_w", 0, window.ID), screen.x);
+  window.StateStorage.SetFloat(ImHashStr("##placed_h", 0, window.ID), screen.y);
 }
 
 }  // namespace
@@ -156,8 +165,8 @@ bool show_updates_window(AppState& app, UiContext& ui) {
   // of its content (a check's result, another language) leaves it in place.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const ImGuiWindow* shown = ImGui::FindWindowByName(kTitle.str().c_str());
-  const bool screen_changed = shown != nullptr && (shown->StateStorage.GetFloat(kScreenWidthKey) != viewport->Size.x ||
-                                                   shown->StateStorage.GetFloat(kScreenHeightKey) != viewport->Size.y);
+  const ImVec2 placed = shown != nullptr ? placed_for(*shown) : viewport->Size;
+  const bool screen_changed = placed.x != viewport->Size.x || placed.y != viewport->Size.y;
   ImGui::SetNextWindowPos(viewport->GetCenter(), screen_changed ? ImGuiCond_Always : ImGuiCond_Appearing,
                           ImVec2(0.5f, 0.5f));
   const float padding = ImGui::GetStyle().WindowPadding.x;
@@ -168,9 +177,7 @@ bool show_updates_window(AppState& app, UiContext& ui) {
     show_updates_dialog(app.changelog, app.update_check_running, app.update_status_text, app.update_state,
                         app.installer_started, outcomes);
   }
-  ImGuiStorage& storage = ImGui::GetCurrentWindow()->StateStorage;
-  storage.SetFloat(kScreenWidthKey, viewport->Size.x);
-  storage.SetFloat(kScreenHeightKey, viewport->Size.y);
+  remember_placement(*ImGui::GetCurrentWindow(), viewport->Size);
   ImGui::End();
   if (!open) app.updates_dialog_open = false;
   if (outcomes.install) launch_installer(app, ui);
