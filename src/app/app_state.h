@@ -280,6 +280,9 @@ struct DocumentTab {
   std::vector<std::uint16_t> back_stack;     // newest last, at most 100
   std::vector<std::uint16_t> forward_stack;  // newest last
   std::string search_text;
+  // The page-number field's text: the current page while the field lacks the
+  // keyboard focus, what is typed into it while it has it.
+  std::string page_field;
   std::vector<SearchHit> search_hits;
   std::optional<std::string> search_results_query;
   std::uint64_t current_hit = 0;

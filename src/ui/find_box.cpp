@@ -1,14 +1,17 @@
 #include "ui/find_box.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "app/navigation.h"
 #include "text.h"
 #include "ui/icons.h"
 #include "ui/item_rects.h"
+#include "ui/string_field.h"
 #include "ui/text_size.h"
 #include "ui/theme.h"
 
@@ -48,11 +51,27 @@ std::string find_result_note(const DocumentTab& tab) {
   return fmt::format("\"{}\"{}", *tab.search_results_query, kNotFound.get());
 }
 
-void show_find_box(ToolbarState& state, DocumentTab& tab) {
+float find_box_width(const DocumentTab& tab, float& note_width) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float check_box = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Aa").x;
+  if (tab.search_pending) {
+    note_width = ImGui::GetTextLineHeight();
+  } else if (const std::string note = find_result_note(tab); !note.empty()) {
+    ScopedTextSize size(11.5f);
+    note_width = ImGui::CalcTextSize(note.c_str()).x;
+  } else {
+    note_width = 0;
+  }
+  return 150.0f + spacing + 2 * kIconButtonSize + spacing + spacing + check_box + spacing;
+}
+
+void show_find_box(ToolbarState& state, DocumentTab& tab, float note_room) {
   ImGui::SetNextItemWidth(150.0f);
-  if (state.focus_find) ImGui::SetKeyboardFocusHere();
+  // Each tab's field is its own: an edit never carries over to another tab.
+  const std::string label = fmt::format("##find{}", tab.doc_id);
+  if (state.focus_find) focus_field_selected(ImGui::GetID(label.c_str()));
   // Enter ends the edit; the field takes the focus back so typing goes on.
-  const bool enter = ImGui::InputTextWithHint("##find", kHint.str().c_str(), &tab.search_text,
+  const bool enter = ImGui::InputTextWithHint(label.c_str(), kHint.str().c_str(), &tab.search_text,
                                               ImGuiInputTextFlags_EnterReturnsTrue);
   note_item("find");
   if (enter) {
@@ -69,6 +88,10 @@ void show_find_box(ToolbarState& state, DocumentTab& tab) {
   note_item("match case");
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kMatchCase.str().c_str());
   ImGui::SameLine();
+  // A note longer than the room the row has left is cut off.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::PushClipRect(ImVec2(at.x, ImGui::GetCurrentWindow()->ClipRect.Min.y),
+                      ImVec2(at.x + std::max(0.0f, note_room), ImGui::GetCurrentWindow()->ClipRect.Max.y), true);
   if (tab.search_pending) {
     small_spinner();
   } else if (const std::string note = find_result_note(tab); !note.empty()) {
@@ -76,4 +99,6 @@ void show_find_box(ToolbarState& state, DocumentTab& tab) {
   } else {
     ImGui::Dummy(ImVec2(0, 0));
   }
+  ImGui::PopClipRect();
+  note_item("find note");
 }

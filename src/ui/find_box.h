@@ -5,7 +5,10 @@
 // answer the same text (Shift+Enter backwards).
 #include "app/bar_states.h"
 
-void show_find_box(ToolbarState& state, DocumentTab& tab);
+// `note_room` is the width the result note may take; a longer note is cut off.
+void show_find_box(ToolbarState& state, DocumentTab& tab, float note_room);
+// The find box's width without its result note, and the note's own width.
+float find_box_width(const DocumentTab& tab, float& note_width);
 
 // Enter in the find field: steps when the hits answer the field's trimmed
 // text, otherwise starts a new search.

@@ -106,15 +106,15 @@ bool show_strips(AppState& app, UiContext& ui) {
     request_tab_close(app, close_request);
   }
 
-  // 18, 17. The status bar along the bottom edge, then the print progress
-  // just above it while a job runs; the two share one action list, the
-  // progress row's actions after the status bar's.
+  // 17, 18. The print progress along the bottom edge while a job runs, then
+  // the status bar above it; the two share one action list, the progress
+  // row's actions first.
   const bool focus_page_number = std::exchange(app.focus_page_number, false);
   std::vector<UiAction> bottom_actions;
+  const bool printing = print_progress_row(app, bottom_actions);
   begin_panel("##status_bar", false, PanelStyle{ImVec2(8, 2), IM_COL32(244, 246, 248, 255), kStroke});
   status_bar_row(app.tabs, app.active_tab, app.status_text, bottom_actions, focus_page_number);
   end_panel();
-  const bool printing = print_progress_row(app, bottom_actions);
   app.pending_actions.insert(app.pending_actions.end(), bottom_actions.begin(), bottom_actions.end());
 
   // 19. The side panel along the left edge of what remains, for a ready document.

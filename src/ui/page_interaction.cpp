@@ -238,7 +238,10 @@ std::optional<PageAction> notes_and_note_tool(const DocumentTab& tab, PageFrame&
       for (const Rect& rect : mark->rects) hit = hit || rect_contains(rect, point);
       if (!hit) continue;
       frame.cursor = PointerShape::PointingHand;
-      ImGui::SetTooltip("%s", note_tooltip(*mark).c_str());
+      // An open menu (the page's own context menu among them) would be
+      // covered by the tooltip.
+      if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::SetTooltip("%s", note_tooltip(*mark).c_str());
       if (pointer.primary_click) return PageAction{PageAction::OpenNote{mark->annot_index, page}};
       return std::nullopt;
     }

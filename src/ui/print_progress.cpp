@@ -74,8 +74,7 @@ void show_print_progress(std::uint64_t total, std::uint64_t done, std::vector<Ui
 
 bool print_progress_row(const AppState& app, std::vector<UiAction>& actions) {
   if (!app.print_progress || app.full_screen) return false;
-  begin_panel("##print_progress", false,
-              PanelStyle{ImVec2(8, 2), IM_COL32(244, 246, 248, 255), IM_COL32(208, 215, 222, 255)});
+  begin_panel("##print_progress", false, PanelStyle{ImVec2(8, 3), IM_COL32(228, 239, 250, 255), 0});
   show_print_progress(app.print_progress->second, app.print_progress->first, actions);
   end_panel();
   return true;

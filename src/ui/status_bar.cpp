@@ -11,6 +11,8 @@
 #include "text.h"
 #include "ui/icons.h"
 #include "ui/item_rects.h"
+#include "ui/right_part.h"
+#include "ui/string_field.h"
 #include "ui/text_size.h"
 #include "ui/theme.h"
 #include "ui/toolbar.h"
@@ -31,9 +33,6 @@ constexpr Text kContinuous{"Continuous", "Bergulir"};
 constexpr Text kFacing{"Facing", "Berhadapan"};
 constexpr Text kContinuousFacing{"Continuous facing", "Berhadapan bergulir"};
 
-// The page-number field's text while it has the focus; it lives only then.
-std::string g_page_field;
-
 void grey(const std::string& text) { centred_label(text.c_str(), 11.5f, kSecondaryText, kIconButtonSize); }
 
 void separator() {
@@ -45,15 +44,34 @@ void separator() {
   ImGui::SameLine(0.0f, 6.0f);
 }
 
+float text_width(const std::string& text, float points) {
+  ScopedTextSize size(points);
+  return ImGui::CalcTextSize(text.c_str()).x;
+}
+
+// The zoom, its separator and the four layout buttons.
+float layout_buttons_width(float zoom) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  return 4 * kIconButtonSize + 3 * spacing + 6 + 1 + 6 + text_width(zoom_percent(zoom), 11.5f);
+}
+
+float version_width() { return text_width(fmt::format("v{}", QUILLORA_VERSION), 11.0f); }
+
 void page_number_field(DocumentTab& tab, bool focus) {
   ImGui::SetNextItemWidth(44.0f);
-  if (focus) ImGui::SetKeyboardFocusHere();
-  const ImGuiID id = ImGui::GetID("##page");
+  // Each tab's field is its own, and so is its text.
+  const std::string label = fmt::format("##page{}", tab.doc_id);
+  const ImGuiID id = ImGui::GetID(label.c_str());
+  // Tab leaves the field as a click elsewhere does: the typing is dropped.
+  // The field keeps Tab to itself (a completion flag without completion), so
+  // the toolkit does not move the focus to the next field, here itself.
+  if (ImGui::GetActiveID() == id && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab))) ImGui::ClearActiveID();
+  if (focus) focus_field_selected(id);
   // Without the focus the field shows the current page; with it, the typing.
-  if (ImGui::GetActiveID() != id) g_page_field = std::to_string(tab.current_page + 1);
-  const bool enter = ImGui::InputText("##page", &g_page_field, ImGuiInputTextFlags_EnterReturnsTrue);
+  if (ImGui::GetActiveID() != id) tab.page_field = std::to_string(tab.current_page + 1);
+  const bool enter = ImGui::InputText(label.c_str(), &tab.page_field, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackCompletion);
   note_item("page");
-  if (enter) page_field_enter(tab, g_page_field);
+  if (enter) page_field_enter(tab, tab.page_field);
 }
 
 }  // namespace
@@ -96,17 +114,8 @@ void show_version_label() {
 void show_layout_buttons(float zoom, PageLayout layout, std::vector<UiAction>& actions) {
   // Laid out from the right edge leftwards: the zoom, a separator, then the
   // four layouts, so that they read single … continuous facing.
-  const std::string percent = zoom_percent(zoom);
-  float percent_width;
-  {
-    ScopedTextSize size(11.5f);
-    percent_width = ImGui::CalcTextSize(percent.c_str()).x;
-  }
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float width = 4 * kIconButtonSize + 3 * spacing + 6 + 1 + 6 + percent_width;
-  const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SameLine();
-  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
+  ImGui::SetCursorPosX(right_part_x(layout_buttons_width(zoom)));
   const std::pair<PageLayout, std::pair<IconId, const Text*>> buttons[] = {
       {PageLayout::Single, {IconId::SinglePage, &kSingle}},
       {PageLayout::Continuous, {IconId::Continuous, &kContinuous}},
@@ -121,48 +130,55 @@ void show_layout_buttons(float zoom, PageLayout layout, std::vector<UiAction>& a
       actions.emplace_back(A::SetLayout, static_cast<std::uint8_t>(code));
   }
   separator();
-  grey(percent);
+  grey(zoom_percent(zoom));
+  note_item("zoom");
 }
 
 void show_status_bar(std::vector<DocumentTab>& tabs, std::uint64_t active_tab, const std::string& status_text,
                      std::vector<UiAction>& actions, bool focus_page_number) {
   DocumentTab* tab = active_tab < tabs.size() ? &tabs[active_tab] : nullptr;
   if (tab == nullptr || !tab->load_state.is_ready()) {
-    grey(status_text);
-    const std::string version = fmt::format("v{}", QUILLORA_VERSION);
-    float width;
+    const float width = version_width();
     {
-      ScopedTextSize size(11.0f);
-      width = ImGui::CalcTextSize(version.c_str()).x;
+      ClipBeforeRightPart clip(width);
+      grey(status_text);
+      note_item("status text");
     }
     ImGui::SameLine();
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    ImGui::SetCursorPosX(right_part_x(width));
     show_version_label();
+    note_item("version");
     return;
   }
   const std::size_t count = tab->page_count();
   const bool not_first = tab->current_page != 0;
   const bool not_last = static_cast<std::size_t>(tab->current_page) + 1 < count;
-  grey(page_size_text(*tab));
-  separator();
-  icon_button(actions, IconId::FirstPage, kFirst.get(), not_first, A::FirstPage);
-  ImGui::SameLine();
-  icon_button(actions, IconId::Previous, kPrevious.get(), not_first, A::PreviousPage);
-  ImGui::SameLine();
-  page_number_field(*tab, focus_page_number);
-  ImGui::SameLine();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(format_text(kOfPages, count).c_str());
-  ImGui::SameLine();
-  icon_button(actions, IconId::Next, kNext.get(), not_last, A::NextPage);
-  ImGui::SameLine();
-  icon_button(actions, IconId::LastPage, kLast.get(), not_last, A::LastPage);
-  ImGui::SameLine(0.0f, 6.0f);
-  icon_button(actions, IconId::Back, kBack.get(), !tab->back_stack.empty(), A::Back);
-  ImGui::SameLine();
-  icon_button(actions, IconId::Forward, kForward.get(), !tab->forward_stack.empty(), A::Forward);
-  separator();
-  grey(status_text);
+  {
+    // The layout buttons and the zoom keep their place at the right edge;
+    // in a narrow window the status text (or more) is cut off instead.
+    ClipBeforeRightPart clip(layout_buttons_width(tab->zoom));
+    grey(page_size_text(*tab));
+    separator();
+    icon_button(actions, IconId::FirstPage, kFirst.get(), not_first, A::FirstPage);
+    ImGui::SameLine();
+    icon_button(actions, IconId::Previous, kPrevious.get(), not_first, A::PreviousPage);
+    ImGui::SameLine();
+    page_number_field(*tab, focus_page_number);
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(format_text(kOfPages, count).c_str());
+    ImGui::SameLine();
+    icon_button(actions, IconId::Next, kNext.get(), not_last, A::NextPage);
+    ImGui::SameLine();
+    icon_button(actions, IconId::LastPage, kLast.get(), not_last, A::LastPage);
+    ImGui::SameLine(0.0f, 6.0f);
+    icon_button(actions, IconId::Back, kBack.get(), !tab->back_stack.empty(), A::Back);
+    ImGui::SameLine();
+    icon_button(actions, IconId::Forward, kForward.get(), !tab->forward_stack.empty(), A::Forward);
+    separator();
+    grey(status_text);
+    note_item("status text");
+  }
   show_layout_buttons(tab->zoom, tab->layout, actions);
 }
 

@@ -47,7 +47,7 @@ void show_tab_header(const DocumentTab& tab, std::uint64_t index, std::vector<Ui
     actions.emplace_back(UiAction::SwitchDocument, 0, index);
   note_item(fmt::format("tab {}", index));
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path_to_text(tab.path).c_str());
-  ImGui::SameLine(0.0f, 6.0f);
+  ImGui::SameLine(0.0f, kSpacing);
   // The close mark is centred on the title's line.
   const float offset = (text_height(kTitleSize) - text_height(kCloseSize)) / 2;
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + offset);
@@ -66,7 +66,7 @@ void show_tab_bar(const std::vector<DocumentTab>& tabs, std::uint64_t active_tab
   ImDrawList& painter = *ImGui::GetWindowDrawList();
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const std::string label = tab_label(tabs[i]);
-    const float width = 2 * kMargin.x + text_width(label.c_str(), kTitleSize) + 6.0f +
+    const float width = 2 * kMargin.x + text_width(label.c_str(), kTitleSize) + kSpacing +
                         text_width(kCloseGlyph, kCloseSize);
     // A tab that does not fit the rest of the line starts the next one.
     if (i > 0 && at.x + width > right) at = ImVec2(left, at.y + height + kSpacing);

@@ -1,6 +1,8 @@
 #include "ui/toolbar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <imgui.h>
 
@@ -9,6 +11,7 @@
 #include "ui/find_box.h"
 #include "ui/icons.h"
 #include "ui/item_rects.h"
+#include "ui/right_part.h"
 
 namespace {
 
@@ -71,6 +74,19 @@ void show_toolbar(ToolbarState& s) {
   std::vector<UiAction>& actions = s.actions;
   DocumentTab* tab = s.active();
   auto next = [] { ImGui::SameLine(); };
+  // The find box and the properties button are laid out from the right edge:
+  // in a narrow window the buttons on the left are cut off, not they. The
+  // result note takes what room is left before the properties button.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  float right_width = kIconButtonSize, note_room = 0;
+  if (s.ready) {
+    float note_width = 0;
+    const float find_width = find_box_width(*tab, note_width);
+    const float row = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
+    note_room = std::min(note_width, std::max(0.0f, row - find_width - spacing - kIconButtonSize));
+    right_width += find_width + note_room + spacing;
+  }
+  std::optional<ClipBeforeRightPart> clip(std::in_place, right_width);
 
   icon_toggle_button(actions, IconId::Open, kOpen.get(), true, false, A::Open);
   next();
@@ -120,8 +136,10 @@ void show_toolbar(ToolbarState& s) {
   next();
   icon_toggle_button(actions, IconId::FullScreen, kFullScreen.get(), true, false, A::ToggleFullScreen);
   separator();
+  clip.reset();
   if (s.ready) {
-    show_find_box(s, *tab);
+    ImGui::SetCursorPosX(std::min(ImGui::GetCursorPosX(), right_part_x(right_width)));
+    show_find_box(s, *tab, note_room);
     next();
   }
   show_properties_button(s);
@@ -129,8 +147,7 @@ void show_toolbar(ToolbarState& s) {
 
 void show_properties_button(ToolbarState& s) {
   // The rest of the row, right to left: the button stands at the right end.
-  const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - kIconButtonSize));
+  ImGui::SetCursorPosX(right_part_x(kIconButtonSize));
   if (paint_icon_button(IconId::DocumentProperties, kProperties.get(), s.ready, false).clicked)
     s.actions.emplace_back(A::ShowProperties);
 }

@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/updates.h"
 #include "platform/fonts.h"
@@ -74,6 +75,17 @@ ImVec2 changelog_size(const std::vector<Notes>& changelog) {
     }
   }
   return ImVec2(width, height);
+}
+
+// The window's own storage keeps the size of the screen area it was centred in.
+ImVec2 placed_for(const ImGuiWindow& window) {
+  return ImVec2(window.StateStorage.GetFloat(ImHashStr("##placed_w", 0, window.ID)),
+                window.StateStorage.GetFloat(ImHashStr("##placed_h", 0, window.ID)));
+}
+
+void remember_placement(ImGuiWindow& window, ImVec2 screen) {
+  window.StateStorage.SetFloat(ImHashStr("##placed_w", 0, window.ID), screen.x);
+  window.StateStorage.SetFloat(ImHashStr("##placed_h", 0, window.ID), screen.y);
 }
 
 }  // namespace
@@ -151,8 +163,14 @@ bool show_updates_window(AppState& app, UiContext& ui) {
   if (!app.updates_dialog_open) return false;
   UpdateOutcomes outcomes;
   bool open = true;
+  // Centred when it appears and when the screen area changes size; a change
+  // of its content (a check's result, another language) leaves it in place.
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const ImGuiWindow* shown = ImGui::FindWindowByName(kTitle.str().c_str());
+  const ImVec2 placed = shown != nullptr ? placed_for(*shown) : viewport->Size;
+  const bool screen_changed = placed.x != viewport->Size.x || placed.y != viewport->Size.y;
+  ImGui::SetNextWindowPos(viewport->GetCenter(), screen_changed ? ImGuiCond_Always : ImGuiCond_Appearing,
+                          ImVec2(0.5f, 0.5f));
   const float padding = ImGui::GetStyle().WindowPadding.x;
   ImGui::SetNextWindowSizeConstraints(ImVec2(kMinContentWidth + 2 * padding, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (ImGui::Begin(kTitle.str().c_str(), &open,
@@ -161,6 +179,7 @@ bool show_updates_window(AppState& app, UiContext& ui) {
     show_updates_dialog(app.changelog, app.update_check_running, app.update_status_text, app.update_state,
                         app.installer_started, outcomes);
   }
+  remember_placement(*ImGui::GetCurrentWindow(), viewport->Size);
   ImGui::End();
   if (!open) app.updates_dialog_open = false;
   if (outcomes.install) launch_installer(app, ui);

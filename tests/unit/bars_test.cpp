@@ -2,6 +2,9 @@
 // a real toolkit context, a real worker and real PDFs, driven by key events
 // and by clicks inside the rectangles the toolkit gave the widgets.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <map>
 
 #include "app/bar_states.h"
 #include "app/navigation.h"
@@ -11,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/status_bar.h"
 #include "ui/tab_bar.h"
+#include "ui/theme.h"
 #include "ui/toolbar.h"
 
 using headless::stroke;
@@ -311,4 +315,188 @@ TEST_F(BarsTest, AFrameWhoseActionsRanAsksForTheNext) {
   EXPECT_TRUE(frame().again);
   EXPECT_TRUE(app_->about_open);
   EXPECT_FALSE(frame().again);
+}
+
+// Typing in one tab's field, then Ctrl+Tab: the other tab's fields neither
+// show that text nor take the typing that follows.
+TEST_F(BarsTest, EachTabKeepsItsOwnFindTextAndPageField) {
+  open_ready(pdf("one.pdf", 5));
+  open_ready(pdf("two.pdf", 5));
+  std::vector<DocumentTab>& tabs = app_->tabs;
+  ASSERT_EQ(app_->active_tab, 1u);
+  frame();
+  focus_find();
+  type(typed("abc"));
+  type(stroke(SDLK_TAB, KMOD_LCTRL));
+  ASSERT_EQ(app_->active_tab, 0u);
+  type(typed("x"));
+  EXPECT_EQ(tabs[1].search_text, "abc");
+  EXPECT_EQ(tabs[0].search_text, "");
+  focus_find();
+  type(typed("de"));
+  EXPECT_EQ(tabs[0].search_text, "de");
+  EXPECT_EQ(tabs[1].search_text, "abc");
+
+  // The page field: typed in the first tab, left unfinished by Ctrl+Tab.
+  type(stroke(SDLK_g, KMOD_LCTRL));
+  frame();
+  type(typed("4"));
+  EXPECT_EQ(tabs[0].page_field, "4");
+  type(stroke(SDLK_TAB, KMOD_LCTRL));
+  type(typed("2"));
+  EXPECT_EQ(tabs[1].page_field, "1");
+  type(stroke(SDLK_TAB, KMOD_LCTRL));
+  EXPECT_EQ(tabs[0].page_field, "1");  // the typing was dropped
+  EXPECT_EQ(tabs[0].scroll_request.pending, 0);
+  EXPECT_EQ(tabs[1].scroll_request.pending, 0);
+}
+
+// The shortcut that gives a field the focus selects its text, also when the
+// field had the focus before, so that typing replaces the old text.
+TEST_F(BarsTest, CtrlGAndCtrlFSelectTheFieldsText) {
+  DocumentTab& tab = open_ready(pdf("s.pdf", 40));
+  frame();
+  for (const auto& [typed_text, page] : std::vector<std::pair<std::string, std::uint16_t>>{{"3", 2}, {"5", 4}}) {
+    type(stroke(SDLK_g, KMOD_LCTRL));
+    frame();
+    type(typed(typed_text));
+    type(stroke(SDLK_RETURN));
+    EXPECT_EQ(tab.scroll_request.target, page) << typed_text;
+    ASSERT_TRUE(frames_until([&] { return tab.current_page == page; })) << typed_text;
+  }
+
+  focus_find();
+  type(typed("potato"));
+  type(stroke(SDLK_RETURN));  // the field keeps the focus after Enter
+  focus_find();
+  type(typed("x"));
+  EXPECT_EQ(tab.search_text, "x");
+  // Focus elsewhere, then back.
+  type(stroke(SDLK_g, KMOD_LCTRL));
+  type(stroke(SDLK_ESCAPE));
+  focus_find();
+  type(typed("y"));
+  EXPECT_EQ(tab.search_text, "y");
+}
+
+// Enter or Tab ends the page field's edit; the page keys then move the view.
+// Tab drops the typed text and the field shows the current page again.
+TEST_F(BarsTest, LeavingThePageFieldGivesThePageKeysBack) {
+  ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as in the window
+  for (const SDL_Keycode leave : {SDLK_RETURN, SDLK_TAB}) {
+    DocumentTab& tab = open_ready(pdf(fmt::format("p{}.pdf", static_cast<int>(leave)), 6));
+    frame();
+    type(stroke(SDLK_g, KMOD_LCTRL));
+    frame();
+    type(typed("3"));
+    type(stroke(leave));
+    if (leave == SDLK_TAB) {
+      EXPECT_EQ(tab.page_field, "1");
+      EXPECT_EQ(tab.scroll_request.pending, 0);
+    } else {
+      EXPECT_EQ(tab.scroll_request.target, 2);
+    }
+    type(stroke(SDLK_END));
+    EXPECT_EQ(tab.scroll_request.target, 5) << leave;
+    type(stroke(SDLK_HOME));
+    EXPECT_EQ(tab.scroll_request.target, 0) << leave;
+    type(typed("4"));
+    EXPECT_NE(tab.page_field, "4") << leave;
+  }
+}
+
+// In a narrow window the right-hand controls stay inside it; the long
+// status text on the left is what gives way, cut off before them.
+TEST_F(BarsTest, ANarrowWindowKeepsTheRightHandControlsInside) {
+  set_language(Language::Indonesian);
+  const std::string long_text = "Dibuka di halaman 3, tempat terakhir dibaca — Home menuju halaman pertama.";
+  for (const bool ready : {true, false}) {
+    ImGui::GetIO().DisplaySize = ImVec2(1180, 760);
+    DocumentTab& tab = open_ready(pdf(ready ? "narrow.pdf" : "loading.pdf", 12));
+    tab.search_text = "fox";
+    tab.search_results_query = "fox";
+    tab.search_hits = {SearchHit{{}, 0}, SearchHit{{}, 4}};
+    if (!ready) tab.load_state = LoadState::loading();
+    app_->status_text = long_text;
+    tab.fit = FitMode::Zoom;  // the zoom's text keeps its width
+    // The same bars, with room to spare and with too little: the status
+    // bar's right-hand part and the properties button keep their distance
+    // from the right edge, and the find box stays before the button.
+    const std::vector<std::string> at_the_edge =
+        ready ? std::vector<std::string>{icon("##status_bar", IconId::SinglePage),
+                                         icon("##status_bar", IconId::ContinuousFacing), "zoom",
+                                         icon("##toolbar", IconId::DocumentProperties)}
+              : std::vector<std::string>{"version", icon("##toolbar", IconId::DocumentProperties)};
+    const std::vector<std::string> find_box =
+        ready ? std::vector<std::string>{"find", icon("##toolbar", IconId::Next), "match case", "find note"}
+              : std::vector<std::string>{};
+    frame();
+    std::map<std::string, float> wide;
+    for (const std::string& name : at_the_edge) {
+      ASSERT_TRUE(item_rect(name)) << name;
+      wide[name] = 1180 - item_rect(name)->max.x;
+    }
+    const float width = ready ? 820 : 300;
+    ImGui::GetIO().DisplaySize = ImVec2(width, 760);
+    frame();
+    frame();
+    for (const std::string& name : at_the_edge) {
+      ASSERT_TRUE(item_rect(name)) << name;
+      EXPECT_NEAR(width - item_rect(name)->max.x, wide[name], 0.5f) << name << (ready ? "" : " (loading)");
+    }
+    const float button = item_rect(icon("##toolbar", IconId::DocumentProperties))->min.x;
+    for (const std::string& name : find_box) {
+      ASSERT_TRUE(item_rect(name)) << name;
+      EXPECT_LE(item_rect(name)->max.x, button) << name;
+    }
+    // The status text runs on under them, cut off where they begin.
+    const std::optional<ItemRect> text = item_rect("status text");
+    const std::string first_right = ready ? icon("##status_bar", IconId::SinglePage) : "version";
+    ASSERT_TRUE(text);
+    EXPECT_GT(text->max.x, item_rect(first_right)->min.x);
+    // No glyph of it is drawn past the first of them: right of there the
+    // grey of the texts is the zoom's or the version's alone, as without it.
+    const float limit = item_rect(first_right)->min.x + 12;  // a glyph cut in two
+    auto grey_past_limit = [&] {
+      std::size_t count = 0;
+      for (const ImDrawVert& vertex : ImGui::FindWindowByName("##status_bar")->DrawList->VtxBuffer)
+        count += vertex.col == kSecondaryText && vertex.pos.x > limit;
+      return count;
+    };
+    const std::size_t with_text = grey_past_limit();
+    app_->status_text.clear();
+    frame();
+    EXPECT_EQ(with_text, grey_past_limit()) << (ready ? "" : " (loading)");
+  }
+}
+
+// The print progress lies along the window's bottom edge, under the status
+// bar, in its own light blue without a stroke.
+TEST_F(BarsTest, ThePrintProgressRowIsUnderTheStatusBar) {
+  open_ready(pdf("print.pdf"));
+  frame();
+  app_->print_progress = std::pair<std::uint64_t, std::uint64_t>{1, 3};
+  frame();
+  frame();
+  const std::optional<ItemRect> cancel = item_rect("print/Cancel");
+  const std::optional<ItemRect> first_page = item_rect(icon("##status_bar", IconId::FirstPage));
+  ASSERT_TRUE(cancel && first_page);
+  EXPECT_GT(cancel->min.y, first_page->max.y);
+  const ImGuiWindow* row = ImGui::FindWindowByName("##print_progress");
+  ASSERT_TRUE(row);
+  EXPECT_FLOAT_EQ(row->Pos.y + row->Size.y, ImGui::GetIO().DisplaySize.y);
+  EXPECT_EQ(row->WindowPadding.x, 8.0f);
+  EXPECT_EQ(row->WindowPadding.y, 3.0f);
+  EXPECT_EQ(row->WindowBorderSize, 0.0f);
+  ASSERT_FALSE(row->DrawList->VtxBuffer.empty());
+  EXPECT_EQ(row->DrawList->VtxBuffer[0].col, IM_COL32(228, 239, 250, 255));  // its fill comes first
+}
+
+TEST_F(BarsTest, ATabsCloseMarkStandsTwoPointsAfterItsTitle) {
+  open_ready(pdf("gap.pdf"));
+  frame();
+  const std::optional<ItemRect> title = item_rect("tab 0");
+  const std::optional<ItemRect> close = item_rect("close 0");
+  ASSERT_TRUE(title && close);
+  EXPECT_FLOAT_EQ(close->min.x - title->max.x, 2.0f);
 }

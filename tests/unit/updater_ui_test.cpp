@@ -296,6 +296,39 @@ TEST_F(UpdateUi, MenuItemOpensTheUpdatesWindow) {
   EXPECT_TRUE(shown("###updates_window"));
 }
 
+// The window is centred when it appears; a change of its content (the
+// check's answer, another language) leaves it where it is, and only a new
+// screen size centres it again.
+TEST_F(UpdateUi, TheUpdatesWindowStaysWhereItIsWhenItsContentChanges) {
+  app_->updates_dialog_open = true;
+  app_->update_check_running = true;
+  for (int i = 0; i < 3; ++i) frame();
+  const ImGuiWindow* window = shown("###updates_window");
+  ASSERT_TRUE(window);
+  const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  EXPECT_NEAR(window->Pos.x + window->Size.x / 2, centre.x, 1.0f);
+  EXPECT_NEAR(window->Pos.y + window->Size.y / 2, centre.y, 1.0f);
+  const ImVec2 place = window->Pos;
+  const ImVec2 first_size = window->Size;
+
+  app_->update_check_running = false;
+  app_->update_state = UpdateState{UpdateState::Kind::Available, "2.0", ""};
+  app_->changelog = kNotes;
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_NE(window->Size.y, first_size.y);  // the content did change
+  EXPECT_EQ(window->Pos.x, place.x);
+  EXPECT_EQ(window->Pos.y, place.y);
+  set_language(Language::Indonesian);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(window->Pos.x, place.x);
+  EXPECT_EQ(window->Pos.y, place.y);
+
+  ImGui::GetIO().DisplaySize = ImVec2(900, 600);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_NEAR(window->Pos.x + window->Size.x / 2, 450, 1.0f);
+  EXPECT_NEAR(window->Pos.y + window->Size.y / 2, 300, 1.0f);
+}
+
 // The real update thread on loopback: automatic failure, then the check
 // action, then an offered version, each drained by real frames.
 TEST_F(UpdateUi, CheckActionAgainstTheUpdateThread) {

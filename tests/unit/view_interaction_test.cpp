@@ -90,6 +90,28 @@ TEST_F(InteractionTest, OverlappingNotesResolveToTheLaterOne) {
   EXPECT_EQ(tab_.mark_menu_target->kind, ContextMark::kNoMark);
 }
 
+// Hovering a note shows its tooltip, except while a menu is open: the
+// tooltip would hide the note's own context menu.
+TEST_F(InteractionTest, ANotesTooltipGivesWayToAnOpenMenu) {
+  tab_.page_marks[0] = {note(2, {200, 200, 400, 400}, "Ana", "look")};
+  auto tooltip_shown = [] {
+    const ImGuiWindow* window = ImGui::FindWindowByName("##Tooltip_00");
+    return window != nullptr && window->Active;
+  };
+  ImGui::GetIO().MousePos = at(300, 300);
+  frame();
+  frame();
+  EXPECT_TRUE(tooltip_shown());
+  click(at(300, 300), 1, Tool::Hand);
+  ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+  for (const ImVec2 point : {at(300, 300), at(210, 390), at(390, 210)}) {
+    ImGui::GetIO().MousePos = point;
+    frame();
+    frame();
+    EXPECT_FALSE(tooltip_shown()) << point.x << "," << point.y;
+  }
+}
+
 TEST_F(InteractionTest, TheNoteToolPlacesANoteInPagePoints) {
   std::optional<PageAction> action = click(at(120, 700), 0, Tool::AddNote);
   ASSERT_TRUE(action);

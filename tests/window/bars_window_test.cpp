@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -97,7 +99,10 @@ std::string start_page_drawn(const RgbaPixels& shot) {
 // The program on a document (or none), with private settings, drawn by OpenGL.
 class ProgramWindow {
  public:
-  explicit ProgramWindow(const std::vector<std::string>& files) {
+  // `prepare` writes into the private folders before the program starts.
+  explicit ProgramWindow(const std::vector<std::string>& files,
+                         const std::function<void(TempDir&)>& prepare = {}) {
+    if (prepare) prepare(dir_);
     xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
     env["HOME"] = dir_.file("home");
     std::vector<std::string> argv{QUILLORA_EXECUTABLE};
@@ -309,4 +314,123 @@ TEST(BarsWindow, ASearchFromTheFindBoxDrawsTheHitRectangles) {
     return hit > 200 ? "" : std::to_string(hit) + " pixels of the current hit's colour";
   });
   EXPECT_TRUE(hits) << hits.problem << "\n" << program.error();
+}
+
+// Indonesian, with the long note of a restored position in the status bar,
+// then narrowed to 820 pixels: the properties button at the toolbar's end
+// and the layout buttons with the zoom at the status bar's end are drawn as
+// in the wide window, at the new right edge.
+TEST(BarsWindow, ANarrowWindowKeepsTheRightHandControlsAtItsEdge) {
+  TempDir files;
+  const std::string pdf = testpdf::write(files.file("narrow.pdf"), testpdf::numbered_pages(4));
+  ProgramWindow program({pdf}, [&](TempDir& dir) {
+    const std::string folder = dir.file("settings") + "/Quillora";
+    std::filesystem::create_directories(folder);
+    testing_support::write_file(folder + "/settings.json", R"({"language": "id"})");
+    nlohmann::json positions;
+    positions[position_key(pdf)] = {{"page", 1}, {"zoom", 1.0}, {"fit", "zoom"}, {"layout", "continuous"}, {"at", 1}};
+    testing_support::write_file(folder + "/posisi.json", positions.dump());
+  });
+  ASSERT_TRUE(program.ready()) << program.error();
+  const RgbaPixels wide = program.first();
+  // The ends of the two rows: the properties button, and the status bar's
+  // four layout buttons, its separator and "100%".
+  struct Strip {
+    int width, top, bottom;
+  };
+  const Strip strips[] = {{32, 25, 52}, {150, wide.height - 28, wide.height - 2}};
+  auto ends_as_wide = [&](const RgbaPixels& shot) -> std::string {
+    if (shot.width != 820) return "a window " + std::to_string(shot.width) + " px wide";
+    for (const Strip& strip : strips) {
+      std::size_t far = 0;
+      for (int y = strip.top; y < strip.bottom; ++y)
+        for (int dx = 1; dx <= strip.width; ++dx) {
+          const std::size_t a = (static_cast<std::size_t>(y) * wide.width + (wide.width - dx)) * 4;
+          const std::size_t b = (static_cast<std::size_t>(y) * shot.width + (shot.width - dx)) * 4;
+          far += pixel_distance(&wide.rgba[a], &shot.rgba[b]) > 40;
+        }
+      if (far > 10) return std::to_string(far) + " pixels differ in the strip of rows " + std::to_string(strip.top);
+    }
+    return "";
+  };
+  program.tool({"xdotool", "windowsize", "--sync", program.window(), "820", std::to_string(wide.height)});
+  xtest::Screen narrow = program.wait_for(ends_as_wide);
+  EXPECT_TRUE(narrow) << narrow.problem << "\n" << program.error();
+}
+
+namespace {
+
+// Page k of six carries a black bar 60·k points long near its top.
+testpdf::Document bar_pages() {
+  testpdf::Document document;
+  for (int k = 1; k <= 6; ++k) {
+    testpdf::Page page;
+    page.content = testpdf::black_rect(100, 700, 60.0f * k, 40);
+    document.pages.push_back(page);
+  }
+  return document;
+}
+
+// The longest run of black in a row of the view between the bars.
+int longest_black_run(const RgbaPixels& shot) {
+  int longest = 0;
+  for (int y = xtest::kBarsAbove; y < shot.height - xtest::kBarsBelow; y += 2) {
+    int run = 0;
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+      run = p[0] < 40 && p[1] < 40 && p[2] < 40 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+}  // namespace
+
+// The page field from the keyboard: Ctrl+G selects the field's text, so the
+// number typed replaces the page shown; after Enter, and after Tab (which
+// drops the typing), End and Home move the view.
+TEST(BarsWindow, ThePageFieldFromTheKeyboard) {
+  TempDir files;
+  const std::string pdf = testpdf::write(files.file("bars.pdf"), bar_pages());
+  ProgramWindow program({pdf});
+  ASSERT_TRUE(program.ready()) << program.error();
+  const int first = longest_black_run(program.first());
+  ASSERT_GT(first, 20);
+  RgbaPixels shown = program.first();
+  auto page_shown = [&](int page) {
+    xtest::Screen screen = program.wait_for([&](const RgbaPixels& shot) -> std::string {
+      const int run = longest_black_run(shot);
+      const int at = static_cast<int>(std::lround(static_cast<double>(run) / first));
+      return at == page ? "" : "page " + std::to_string(at) + " shown";
+    });
+    if (screen) shown = *screen.shot;
+    return screen ? "" : screen.problem + " instead of page " + std::to_string(page);
+  };
+  // Ctrl+G, then typing once the field shows that it has the focus (its
+  // text cursor), so that no typed key comes before the focus.
+  auto go_to_field = [&] {
+    const RgbaPixels before = shown;
+    program.tool({"xdotool", "key", "ctrl+g"});
+    xtest::Screen focused = program.wait_for([&](const RgbaPixels& shot) -> std::string {
+      const std::size_t changed = changed_pixels(before, shot, 0, shot.height - 30, shot.width, shot.height);
+      return changed > 5 ? "" : "the status bar unchanged";  // the text cursor at least
+    });
+    return focused ? "" : focused.problem;
+  };
+  for (const auto& [typed, page] : std::vector<std::pair<std::string, int>>{{"3", 3}, {"5", 5}}) {
+    ASSERT_EQ(go_to_field(), "") << program.error();
+    program.tool({"xdotool", "type", typed});
+    program.tool({"xdotool", "key", "Return"});
+    ASSERT_EQ(page_shown(page), "") << "typed " << typed;
+  }
+  program.tool({"xdotool", "key", "End"});
+  ASSERT_EQ(page_shown(6), "") << "End after Enter";
+  program.tool({"xdotool", "key", "Home"});
+  ASSERT_EQ(page_shown(1), "") << "Home after Enter";
+  ASSERT_EQ(go_to_field(), "") << program.error();
+  program.tool({"xdotool", "type", "4"});
+  program.tool({"xdotool", "key", "Tab"});
+  program.tool({"xdotool", "key", "End"});
+  EXPECT_EQ(page_shown(6), "") << "End after Tab";
 }
