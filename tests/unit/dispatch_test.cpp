@@ -5,6 +5,7 @@
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app_fixture.h"
+#include "platform/folders.h"
 
 using testing_support::read_file;
 using testing_support::ScopedEnv;
@@ -118,10 +119,15 @@ TEST_F(DispatchTest, CloseAllClosesCleanTabsAndAsksAboutUnsavedOnes) {
 TEST_F(DispatchTest, OpenRecentForgetsAFileThatIsGone) {
   const std::string kept = pdf("kept.pdf");
   app_->recent_files = {dir_.file("gone.pdf"), kept};
+  // Another running copy wrote the list meanwhile, the missing file in it too:
+  // its other entry stays, the missing one goes.
+  const std::string other = pdf("other.pdf");
+  ASSERT_EQ(create_folders(dir_.file("settings/Quillora")), 0);
+  write_file(*recent_files_path(), "[\"" + other + "\", \"" + dir_.file("gone.pdf") + "\"]");
   run({UiAction::OpenRecent, 0, 0});
   EXPECT_EQ(app_->status_text, dir_.file("gone.pdf") + " no longer exists.");
   EXPECT_EQ(app_->recent_files, std::vector<Path>{kept});
-  EXPECT_EQ(load_recent_files(recent_files_path()), std::vector<Path>{kept});
+  EXPECT_EQ(load_recent_files(recent_files_path()), (std::vector<Path>{kept, other}));
   run({UiAction::OpenRecent, 0, 1});  // beyond the list: ignored
   EXPECT_TRUE(app_->tabs.empty());
   run({UiAction::OpenRecent, 0, 0});
@@ -213,3 +219,4 @@ TEST_F(DispatchTest, UndoTakesTheNewestMark) {
   EXPECT_NE(removed.doc, app.tabs[0].doc_id);
   EXPECT_FALSE(worker.commands.try_recv().value);  // one command, nothing more
 }
+
