@@ -67,9 +67,8 @@ bool is_field(const std::string& key) {
 // A record naming one of its fields twice (a plain parse keeps the last one
 // silently) is refused.
 bool repeats_a_field(const std::vector<std::string>& keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (is_field(keys[i]) && std::find(keys.begin() + static_cast<std::ptrdiff_t>(i) + 1, keys.end(), keys[i]) != keys.end())
-      return true;
+  for (auto it = keys.begin(); it != keys.end(); ++it)
+    if (is_field(*it) && std::find(it + 1, keys.end(), *it) != keys.end()) return true;
   return false;
 }
 

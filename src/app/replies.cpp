@@ -45,8 +45,8 @@ constexpr Text kSaveFailed{"Could not save: {}", "Gagal menyimpan: {}"};
 constexpr Text kFileChanged{
     "{} was changed by another program since it was opened; nothing was saved — use Save a copy as… to keep your "
     "marks",
-    "{} telah diubah oleh program lain sejak dibuka; tidak ada yang disimpan — gunakan Simpan salinan sebagai… untuk "
-    "menyimpan tanda Anda"};
+    "{} telah diubah oleh program lain sejak dibuka; tidak ada yang disimpan — gunakan Simpan salinan sebagai… "
+    "untuk menyimpan tanda Anda"};
 constexpr Text kSlowOpenNotice{
     "Still opening {}: the PDF engine has been busy for more than {} seconds. The file may be damaged. Closing its "
     "tab does not stop the engine; if other documents keep loading too, restart Quillora.",

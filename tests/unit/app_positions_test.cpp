@@ -182,13 +182,15 @@ TEST(Positions, SavesOfTwoCopiesMergeByTheTimeOfEachRecord) {
 
   // Three hundred records of the second copy, older than every other: the
   // file keeps the newest 300 of all.
-  for (std::uint64_t i = 0; i < 300; ++i) second.entries["/f" + std::to_string(i)] = Position{0, 1.0f, "width", "single", i};
+  for (std::uint64_t i = 0; i < 300; ++i)
+    second.entries["/f" + std::to_string(i)] = Position{0, 1.0f, "width", "single", i};
   second.dirty = true;
   second.save();
   file = parse_positions(read_file(path));
   ASSERT_TRUE(file);
   EXPECT_EQ(file->entries.size(), 300u);
-  for (const char* kept : {"/long.pdf", "/both.pdf", "/other.pdf", "/new.pdf", "/f299"}) EXPECT_TRUE(file->entries.contains(kept)) << kept;
+  for (const char* kept : {"/long.pdf", "/both.pdf", "/other.pdf", "/new.pdf", "/f299"})
+    EXPECT_TRUE(file->entries.contains(kept)) << kept;
   EXPECT_FALSE(file->entries.contains("/f3"));
 }
 

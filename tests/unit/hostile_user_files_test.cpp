@@ -137,7 +137,8 @@ std::string what_is_at(const std::string& path) {
 // One session with the hostile file in place; failures name the file and the kind.
 void run_session(const UserFile& file, const Hostile& kind) {
   SCOPED_TRACE(file.name + ", " + kind.name);
-  const bool alone = std::find(file.dropped_alone.begin(), file.dropped_alone.end(), kind.name) != file.dropped_alone.end();
+  const bool alone =
+      std::find(file.dropped_alone.begin(), file.dropped_alone.end(), kind.name) != file.dropped_alone.end();
   const Outcome outcome = alone ? Outcome::Dropped : kind.outcome;
   AppHarness h;
   ScopedEnv language("LANGUAGE", std::nullopt), all("LC_ALL", std::nullopt), messages("LC_MESSAGES", std::nullopt);
@@ -244,7 +245,8 @@ TEST(HostileUserFiles, TheNoticeListsEveryFileOnceInItsSentence) {
   set_language(Language::Indonesian);
   EXPECT_EQ(user_files_notice({{"posisi.json", UserFileState::Unusable}}),
             "Tidak dapat dipakai, diganti saat penyimpanan berikutnya: posisi.json.");
-  EXPECT_EQ(user_files_notice({{"terakhir.json", UserFileState::PartlyUsable}, {"posisi.json", UserFileState::PartlyUsable}}),
+  EXPECT_EQ(user_files_notice(
+                {{"terakhir.json", UserFileState::PartlyUsable}, {"posisi.json", UserFileState::PartlyUsable}}),
             "Sebagian entri tidak dapat dipakai, dibuang saat penyimpanan berikutnya: terakhir.json, posisi.json.");
   set_language(Language::English);
 }

@@ -192,7 +192,8 @@ TEST(Startup, CommandLinePathsAreMadeAbsoluteWithoutResolvingLinks) {
   write_file(dir.file("real/sub/y.pdf"), "%PDF-1.4");
   const std::string was = std::filesystem::current_path();
   ASSERT_EQ(chdir(dir.file("via").c_str()), 0);
-  std::vector<std::string> args = {"quillora", "--", "-x.pdf", ".//sub/./y.pdf", "sub/../-x.pdf", dir.file("real/-x.pdf")};
+  std::vector<std::string> args = {"quillora",      "--", "-x.pdf", ".//sub/./y.pdf",
+                                   "sub/../-x.pdf", dir.file("real/-x.pdf")};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   std::vector<std::string> files;

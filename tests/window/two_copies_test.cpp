@@ -76,7 +76,9 @@ bool file_remembers(const std::string& display, const std::vector<std::string>& 
 // never comes back.
 class TwoCopies : public ::testing::TestWithParam<bool> {};
 INSTANTIATE_TEST_SUITE_P(ExitOrder, TwoCopies, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "FirstStartedQuitsFirst" : "SecondStartedQuitsFirst"); });
+                         [](const auto& info) {
+                           return std::string(info.param ? "FirstStartedQuitsFirst" : "SecondStartedQuitsFirst");
+                         });
 
 TEST_P(TwoCopies, KeepEachOthersPositionsAndRecentFiles) {
   xtest::XServer x;
@@ -154,7 +156,8 @@ TEST(Copies, EightQuittingTogetherKeepEveryPosition) {
   for (const std::string& pdf : looked_at) active.emplace_back(pdf, std::nullopt);
   std::vector<std::string> windows;
   for (const Copy& copy : copies) windows.push_back(copy.window);
-  ASSERT_TRUE(file_remembers(x.display(), windows, dir, active)) << read_file(dir.file("settings/Quillora/posisi.json"));
+  ASSERT_TRUE(file_remembers(x.display(), windows, dir, active))
+      << read_file(dir.file("settings/Quillora/posisi.json"));
 
   for (Copy& copy : copies) ASSERT_TRUE(xtest::request_close(x.display(), copy.window));
   for (Copy& copy : copies) EXPECT_EQ(copy.child->wait(xtest::kPatience), 0) << read_file(copy.err);
