@@ -67,6 +67,17 @@ TEST(RecentFiles, FileFormAndReading) {
   EXPECT_EQ(ten.back(), "/f9.pdf");
 }
 
+// What another running copy wrote follows this copy's own entries, once
+// each (by path equality), without those this copy removed, ten at most.
+TEST(RecentFiles, AMergeKeepsThisCopysEntriesFirstThenTheFilesOthers) {
+  std::vector<Path> file = {"/d/b.pdf", "/d/gone.pdf", "/d//a.pdf"};
+  for (int i = 0; i < 10; ++i) file.push_back("/f" + std::to_string(i) + ".pdf");
+  EXPECT_EQ(merge_recent_files({"/d/a.pdf", "/d/c.pdf"}, file, {"/d/./gone.pdf"}),
+            (std::vector<Path>{"/d/a.pdf", "/d/c.pdf", "/d/b.pdf", "/f0.pdf", "/f1.pdf", "/f2.pdf", "/f3.pdf",
+                               "/f4.pdf", "/f5.pdf", "/f6.pdf"}));
+  EXPECT_EQ(merge_recent_files({}, {"/a.pdf"}, {}), std::vector<Path>{"/a.pdf"});
+}
+
 TEST(RecentFiles, AFileThatIsNotOursToReadIsNotReplaced) {
   AppHarness h;
   std::filesystem::create_directories(h.dir.file("roaming/Quillora"));
