@@ -364,6 +364,9 @@ struct AppState {
   std::vector<DocumentTab> tabs;
   std::string status_text;
   std::vector<Path> recent_files;  // newest first
+  // Entries this copy took out of the list (files found missing): a save
+  // keeps them out of the file too, unless this copy opens them again.
+  std::vector<Path> recent_files_removed;
   std::vector<Notes> changelog;
   std::string window_title;
   std::vector<UiAction> pending_actions;

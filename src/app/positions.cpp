@@ -9,6 +9,7 @@
 
 #include "app/json_text.h"
 #include "app/paths.h"
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 #include "platform/whole_file.h"
 #include "unicode_case.h"
@@ -63,44 +64,13 @@ bool is_field(const std::string& key) {
   return std::find(std::begin(kFields), std::end(kFields), key) != std::end(kFields);
 }
 
-// Builds the document tree and notes a record that names one of its fields
-// twice (a plain parse would keep the last one silently).
-class PositionsSax : public nlohmann::detail::json_sax_dom_parser<json> {
- public:
-  explicit PositionsSax(json& root) : json_sax_dom_parser(root, false) {}
-
-  bool start_object(std::size_t n) {
-    stack_.push_back('o');
-    if (in_record()) seen_.clear();
-    return json_sax_dom_parser::start_object(n);
-  }
-  bool end_object() {
-    stack_.pop_back();
-    return json_sax_dom_parser::end_object();
-  }
-  bool start_array(std::size_t n) {
-    stack_.push_back('a');
-    return json_sax_dom_parser::start_array(n);
-  }
-  bool end_array() {
-    stack_.pop_back();
-    return json_sax_dom_parser::end_array();
-  }
-  bool key(std::string& name) {
-    if (in_record() && is_field(name)) {
-      if (std::find(seen_.begin(), seen_.end(), name) != seen_.end()) repeated = true;
-      seen_.push_back(name);
-    }
-    return json_sax_dom_parser::key(name);
-  }
-
-  bool repeated = false;
-
- private:
-  bool in_record() const { return stack_.size() == 2 && stack_[0] == 'o' && stack_[1] == 'o'; }
-  std::vector<char> stack_;
-  std::vector<std::string> seen_;
-};
+// A record naming one of its fields twice (a plain parse keeps the last one
+// silently) is refused.
+bool repeats_a_field(const std::vector<std::string>& keys) {
+  for (auto it = keys.begin(); it != keys.end(); ++it)
+    if (is_field(*it) && std::find(it + 1, keys.end(), *it) != keys.end()) return true;
+  return false;
+}
 
 std::optional<std::uint64_t> whole_number(const json& value, std::uint64_t max) {
   if (!value.is_number_unsigned()) {
@@ -153,28 +123,22 @@ std::uint64_t unix_seconds_now() {
 
 }  // namespace
 
-std::optional<std::unordered_map<std::string, Position>> parse_positions(std::string_view text) {
-  // A byte-order mark is not JSON white space.
-  if (text.starts_with("\xEF\xBB\xBF") || !json_nesting_within(text)) return std::nullopt;
-  json root;
-  PositionsSax sax(root);
-  bool ok = false;
-  try {
-    ok = json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, true);
-  } catch (const json::exception&) {
-    return std::nullopt;
+std::optional<PositionsText> parse_positions(std::string_view text) {
+  std::optional<JsonEntries> root = parse_json_entries(text);
+  if (!root || !root->object) return std::nullopt;
+  PositionsText out;
+  for (JsonEntry& entry : root->entries) {
+    std::optional<Position> record;
+    if (entry.valid_text && !repeats_a_field(entry.keys)) record = read_record(entry.value);
+    // A zoom past the float range reads as infinity: that record is left
+    // out like any other bad one, so it can never be written back.
+    if (!record || !std::isfinite(record->zoom)) {
+      ++out.left_out;
+      continue;
+    }
+    out.entries.insert_or_assign(std::move(entry.key), std::move(*record));
   }
-  if (!ok || sax.repeated || !root.is_object()) return std::nullopt;
-  std::unordered_map<std::string, Position> entries;
-  for (auto it = root.begin(); it != root.end(); ++it) {
-    std::optional<Position> record = read_record(it.value());
-    if (!record) return std::nullopt;
-    // A zoom past the float range reads as infinity: that record alone is
-    // left out, so it can never be written back and spoil the whole file.
-    if (!std::isfinite(record->zoom)) continue;
-    entries.insert_or_assign(it.key(), std::move(*record));
-  }
-  return entries;
+  return out;
 }
 
 std::string float_text(float value) {
@@ -211,7 +175,7 @@ PositionStore load_position_store(std::optional<std::string> path) {
   store.dirty = false;
   if (store.path) {
     if (std::optional<std::string> text = read_whole_file(*store.path))
-      if (auto entries = parse_positions(*text)) store.entries = std::move(*entries);
+      if (auto file = parse_positions(*text)) store.entries = std::move(file->entries);
   }
   return store;
 }
@@ -221,23 +185,47 @@ bool position_save_due(const PositionStore& store, std::chrono::steady_clock::ti
          std::chrono::duration_cast<std::chrono::seconds>(now - store.last_saved) >= kPositionSaveInterval;
 }
 
+void keep_newest_positions(std::unordered_map<std::string, Position>& entries) {
+  if (entries.size() <= kMaxPositions) return;
+  std::vector<std::pair<std::string, Position>> records(std::make_move_iterator(entries.begin()),
+                                                        std::make_move_iterator(entries.end()));
+  std::nth_element(records.begin(), records.begin() + kMaxPositions, records.end(),
+                   [](const auto& a, const auto& b) { return a.second.at > b.second.at; });
+  records.resize(kMaxPositions);
+  entries.clear();
+  for (auto& [key, p] : records) entries.emplace(std::move(key), std::move(p));
+}
+
+void merge_positions(std::unordered_map<std::string, Position>& file,
+                     const std::unordered_map<std::string, Position>& ours) {
+  for (const auto& [key, p] : ours) {
+    auto it = file.find(key);
+    if (it == file.end()) {
+      file.emplace(key, p);
+    } else if (p.at > it->second.at) {
+      it->second = p;
+    }
+  }
+}
+
 void PositionStore::save() {
   if (!dirty) return;
   dirty = false;
   last_saved = std::chrono::steady_clock::now();
-  if (entries.size() > kMaxPositions) {
-    std::vector<std::pair<std::string, Position>> records(std::make_move_iterator(entries.begin()),
-                                                          std::make_move_iterator(entries.end()));
-    std::nth_element(records.begin(), records.begin() + kMaxPositions, records.end(),
-                     [](const auto& a, const auto& b) { return a.second.at > b.second.at; });
-    records.resize(kMaxPositions);
-    entries.clear();
-    for (auto& [key, p] : records) entries.emplace(std::move(key), std::move(p));
-  }
+  keep_newest_positions(entries);
   if (!path) return;
   const std::string folder = parent_folder(*path);
   if (!folder.empty()) create_folders(folder);
-  write_file_replacing(*path, format_positions(entries));
+  // Another running copy may have written the file since this one read it:
+  // its records are read again and merged, under the lock, so that neither
+  // copy's positions are lost. Without the lock the merge still runs.
+  const std::optional<FileLock> lock = FileLock::acquire(*path + ".lock", kUserFileLockPatience);
+  std::unordered_map<std::string, Position> merged;
+  if (std::optional<std::string> text = read_whole_file(*path))
+    if (auto file = parse_positions(*text)) merged = std::move(file->entries);
+  merge_positions(merged, entries);
+  keep_newest_positions(merged);
+  write_file_replacing(*path, format_positions(merged));
 }
 
 void AppState::remember_position(std::uint64_t index) {

@@ -23,12 +23,25 @@ std::optional<PageLayout> parse_layout(std::string_view text);
 // The settings folder's posisi.json; none without a settings folder.
 std::optional<std::string> positions_path();
 
-// The file's records, or none when any part of it is refused.
-std::optional<std::unordered_map<std::string, Position>> parse_positions(std::string_view text);
+struct PositionsText {
+  std::unordered_map<std::string, Position> entries;
+  std::size_t left_out = 0;  // records refused one by one
+  bool operator==(const PositionsText&) const = default;
+};
+// The file's records; a refused record is left out alone. None when the text
+// is not one JSON object.
+std::optional<PositionsText> parse_positions(std::string_view text);
 // The compact file form.
 std::string format_positions(const std::unordered_map<std::string, Position>& entries);
 // Shortest text that reads back as the same float, with a point or exponent.
 std::string float_text(float value);
+
+// Another running copy's records (the file's) merged with this copy's: a
+// document's record from the file is kept unless this copy's is newer by `at`.
+void merge_positions(std::unordered_map<std::string, Position>& file,
+                     const std::unordered_map<std::string, Position>& ours);
+// Keeps the 300 records with the largest `at`.
+void keep_newest_positions(std::unordered_map<std::string, Position>& entries);
 
 // The store as the program starts: read from the path, empty on any failure, clean.
 PositionStore load_position_store(std::optional<std::string> path);

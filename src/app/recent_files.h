@@ -12,9 +12,14 @@ inline constexpr std::size_t kMaxRecentFiles = 10;
 // The settings folder's terakhir.json; none without a settings folder.
 std::optional<std::string> recent_files_path();
 
-// The list in a file's text, its ten newest entries; none unless the text is
-// a JSON array of strings.
-std::optional<std::vector<Path>> parse_recent_files(std::string_view text);
+struct RecentFilesText {
+  std::vector<Path> list;
+  std::size_t left_out = 0;  // entries refused one by one: not strings, or not UTF-8
+  bool operator==(const RecentFilesText&) const = default;
+};
+// The list in a file's text, its ten newest usable entries; none unless the
+// text is a JSON array.
+std::optional<RecentFilesText> parse_recent_files(std::string_view text);
 // The list read from the file; empty when there is no file or it is refused.
 std::vector<Path> load_recent_files(const std::optional<std::string>& path);
 
@@ -22,8 +27,15 @@ std::vector<Path> load_recent_files(const std::optional<std::string>& path);
 // none when an entry is not valid UTF-8.
 std::optional<std::string> format_recent_files(const std::vector<Path>& list);
 
-// Writes the list to terakhir.json; failures are ignored.
-void save_recent_files(const std::vector<Path>& list);
+// This copy's list first, then the file's other entries (another running copy
+// may have written them), leaving out those this copy removed; ten at most.
+std::vector<Path> merge_recent_files(const std::vector<Path>& ours, const std::vector<Path>& file,
+                                     const std::vector<Path>& removed);
+
+// Writes the list to terakhir.json, merged with what the file holds now;
+// `removed` are the entries this copy took out of its list. Failures are
+// ignored.
+void save_recent_files(const std::vector<Path>& list, const std::vector<Path>& removed = {});
 
 // Removes every entry equal to the path (path equality), keeping the others' order.
 void forget_recent_file(std::vector<Path>& list, std::string_view path);

@@ -43,6 +43,11 @@ constexpr Text kMarkFailed{"The mark could not be changed: {}", "Tanda tidak bis
 constexpr Text kSaved{"Saved: {}", "Disimpan: {}"};
 constexpr Text kCopySaved{"Copy saved: {}", "Salinan disimpan: {}"};
 constexpr Text kSaveFailed{"Could not save: {}", "Gagal menyimpan: {}"};
+constexpr Text kFileChanged{
+    "{} was changed by another program since it was opened; nothing was saved — use Save a copy as… to keep your "
+    "marks",
+    "{} telah diubah oleh program lain sejak dibuka; tidak ada yang disimpan — gunakan Simpan salinan sebagai… "
+    "untuk menyimpan tanda Anda"};
 constexpr Text kSlowOpenNotice{
     "Still opening {}: the PDF engine has been busy for more than {} seconds. The file may be damaged. Closing its "
     "tab does not stop the engine; if other documents keep loading too, restart Quillora.",
@@ -225,7 +230,8 @@ struct Apply {
       tab->saving = false;
       tab->close_after_save = false;
       app.exit_after_saves = false;
-      app.status_text = format_text(kSaveFailed, *r.error);
+      // The marks stay, and the tab stays unsaved, for Save a copy.
+      app.status_text = r.file_changed ? format_text(kFileChanged, tab->title) : format_text(kSaveFailed, *r.error);
       return;
     }
     if (!r.in_place) {

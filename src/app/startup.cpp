@@ -124,7 +124,11 @@ std::vector<std::string> command_line_files(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     struct stat st {};
-    if (::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) files.emplace_back(argv[i]);
+    if (::stat(argv[i], &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Absolute before it names a tab, a recent entry or a position: started
+    // later from another folder, a relative name would reach another file.
+    // Without a working folder to join it to, it stays as written.
+    files.push_back(absolute_path(argv[i]).value_or(argv[i]));
   }
   return files;
 }

@@ -39,7 +39,7 @@ inline constexpr std::string_view kVulkanRendererValue = "vulkan";
 std::vector<RendererKind> renderer_list(const char* value);
 
 // The arguments after the program's name that name an existing regular file
-// (links followed), in order and exactly as written.
+// (links followed), in order, each made absolute without resolving links.
 std::vector<std::string> command_line_files(int argc, char** argv);
 
 // The message shown when no renderer could open the window.

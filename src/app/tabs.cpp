@@ -36,7 +36,8 @@ void AppState::open_document(Path path) {
   tabs.emplace_back(path, std::move(title), doc);
   active_tab = tabs.size() - 1;
   add_recent_file(recent_files, path);
-  save_recent_files(recent_files);
+  forget_recent_file(recent_files_removed, path);
+  save_recent_files(recent_files, recent_files_removed);
 }
 
 void AppState::close_tab(std::uint64_t index) {

@@ -10,21 +10,24 @@
 enum class UserFileState {
   Absent,      // nothing there (or a link to nothing): a save makes it
   Usable,
+  PartlyUsable,  // read, but some of its entries are not usable: a save drops them
   Unusable,    // read, but its text is not what the program writes: a save replaces it
   Unreadable,  // not a small regular file, or reading it failed: saves leave it alone
 };
 
-using TextCheck = bool (*)(std::string_view text);
+// Usable, PartlyUsable or Unusable: what becomes of a text that could be read.
+using TextCheck = UserFileState (*)(std::string_view text);
 
-// The state of the file at the path; `usable` judges a text that could be read.
-UserFileState user_file_state(const std::optional<std::string>& path, TextCheck usable);
+// The state of the file at the path; `check` judges a text that could be read.
+UserFileState user_file_state(const std::optional<std::string>& path, TextCheck check);
 
 struct UserFileFinding {
   std::string name;  // the file's name, as the user sees it in the folder
   UserFileState state = UserFileState::Usable;
 };
 
-// One status line for the unusable and unreadable files; none when there are none.
+// One status line for the unusable, partly usable and unreadable files; none
+// when there are none.
 std::optional<std::string> user_files_notice(const std::vector<UserFileFinding>& findings);
 
 // The three files as the program starts, checked with their own readers.

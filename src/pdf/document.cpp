@@ -35,6 +35,7 @@ Result<std::unique_ptr<DocumentFile>> DocumentFile::open(const std::string& path
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(system_error(errno));
   std::unique_ptr<DocumentFile> file(new DocumentFile());
   file->fd_ = fd;
+  file->identity_ = file_identity(st);
   off_t end = ::lseek(fd, 0, SEEK_END);
   file->access_.m_FileLen = end < 0 ? 0 : static_cast<unsigned long>(end);
   file->access_.m_GetBlock = &DocumentFile::read_block;

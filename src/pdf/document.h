@@ -13,6 +13,7 @@
 #include "pdf/pdfium_handles.h"
 #include "pdf/search_text.h"
 #include "platform/durable_file.h"
+#include "platform/file_identity.h"
 
 // The open file the engine reads on demand through its block reader.
 class DocumentFile {
@@ -24,12 +25,15 @@ class DocumentFile {
   // The error is "<path>: <system error>".
   static Result<std::unique_ptr<DocumentFile>> open(const std::string& path);
   FPDF_FILEACCESS* access() { return &access_; }
+  // The file as it was when opened.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   DocumentFile() = default;
   static int read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size);
   int fd_ = -1;
   FPDF_FILEACCESS access_{};
+  FileIdentity identity_;
 };
 
 struct OpenDocument {

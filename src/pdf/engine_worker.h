@@ -19,6 +19,9 @@ struct EngineWorker {
   Sender<EngineReply> replies;
   RepaintRequest repaint;
   std::shared_ptr<std::atomic<bool>> cancel_print;
+  // Each document's file as the worker last opened or saved it: Save in
+  // place writes only over that same file.
+  std::unordered_map<DocId, FileIdentity> file_identities;
   // The first page as the page-size pass loaded it, for the render and the
   // character list that normally come next (on a heavy page the load is most
   // of their cost). Any other command drops it first; released before the

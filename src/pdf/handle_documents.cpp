@@ -9,12 +9,15 @@
 #include "pdf/handlers.h"
 #include "pdf/outline.h"
 #include "platform/durable_file.h"
+#include "platform/file_identity.h"
 #include "text.h"
 #include "utf8.h"
 #include "startup_profile.h"
 
 namespace {
 
+const Text kFileChanged{"the file was changed by another program since it was opened",
+                        "berkas telah diubah oleh program lain sejak dibuka"};
 const Text kSaveAdvice{"Is it open in another program, or read-only? Save a copy instead (Ctrl+Shift+S).",
                        "Apakah sedang dibuka program lain, atau hanya-baca? Simpan salinan saja (Ctrl+Shift+S)."};
 
@@ -81,8 +84,13 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   if (auto done = out->commit(); !done) return file_failure(command, done.error());
   if (!command.in_place) return std::nullopt;
 
+  // The file at the path is ours again, whether or not it loads.
   auto reloaded = reopen(command.path, password);
-  if (!reloaded) return reloaded.error();
+  if (!reloaded) {
+    if (auto written = file_identity_at(command.path)) worker.file_identities[command.doc] = *written;
+    return reloaded.error();
+  }
+  worker.file_identities[command.doc] = (*reloaded)->file->identity();
   // The old document (and its file handle) is released here.
   worker.documents[command.doc] = std::move(*reloaded);
   return std::nullopt;
@@ -126,6 +134,7 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
 
   worker.documents[command.doc] = std::move(*loaded);  // an earlier entry is closed
   worker.passwords[command.doc] = std::move(command.password);
+  worker.file_identities[command.doc] = worker.documents[command.doc]->file->identity();
   worker.kept_first_page = {command.doc, std::move(first_page)};
   worker.send_reply(std::move(opened));
   startup_step(StartupStep::DocumentOpened);
@@ -134,9 +143,18 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
 void handle_close(EngineWorker& worker, cmd::Close command) {
   worker.documents.erase(command.doc);
   worker.passwords.erase(command.doc);
+  worker.file_identities.erase(command.doc);
 }
 
 void handle_save(EngineWorker& worker, cmd::Save command) {
+  // Another program's file at the document's path is never overwritten
+  // with this document: the marks stay unsaved, for a copy.
+  if (command.in_place && file_identity_at(command.path) != worker.file_identities[command.doc]) {
+    reply::Saved refused{std::move(command.path), kFileChanged.str(), command.doc, true};
+    refused.file_changed = true;
+    worker.send_reply(std::move(refused));
+    return;
+  }
   std::optional<std::string> error = save(worker, *worker.find(command.doc), command);
   worker.send_reply(reply::Saved{std::move(command.path), std::move(error), command.doc, command.in_place});
 }

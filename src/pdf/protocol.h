@@ -309,6 +309,9 @@ struct Saved {
   std::optional<std::string> error;
   DocId doc = 0;
   bool in_place = false;
+  // Nothing was saved in place: the file at the path is no longer the one
+  // the document was opened from (another program replaced or rewrote it).
+  bool file_changed = false;
 };
 struct FormFields {
   std::vector<FormField> fields;

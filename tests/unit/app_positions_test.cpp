@@ -49,71 +49,82 @@ TEST(Positions, FileFormIsCompactInFieldOrder) {
             R"({"c:\\x\"y.pdf":{"page":3,"zoom":1.0,"fit":"width","layout":"continuous","at":42}})");
   EXPECT_EQ(format_positions({}), "{}");
   // What is written reads back the same.
-  EXPECT_EQ(parse_positions(format_positions(entries)), entries);
+  EXPECT_EQ(parse_positions(format_positions(entries)), (PositionsText{entries, 0}));
 }
 
-TEST(Positions, ReadingAcceptsAndRefuses) {
+TEST(Positions, ReadingAcceptsRecordsAndLeavesOutBadOnesAlone) {
   struct Case {
     std::string text;
     bool accepted;
     std::size_t records;
+    std::size_t left_out;
   };
   const std::string r = kRecord;
   const Case cases[] = {
-      {"{}", true, 0},
-      {" { \"/a\" :\n" + r + " } ", true, 1},
-      {R"({"/a":{"at":1,"layout":"single","fit":"page","zoom":2,"page":0}})", true, 1},  // any order, integer zoom
-      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5,"extra":[1,{"x":{}}]}})", true, 1},
-      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5,"x":1,"x":2}})", true, 1},
-      {R"({"/a":[2,1.5,"zoom","facing",9]})", true, 1},  // a record as an array
-      {R"({"/a":)" + r + R"(,"/b":)" + r + "}", true, 2},
-      {"[]", false, 0},
-      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single"}})", false, 0},  // no at
-      {R"({"/a":{"page":1,"page":2,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
-      {R"({"/a":{"page":65536,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
-      {R"({"/a":{"page":65535,"zoom":1.0,"fit":"width","layout":"single","at":5}})", true, 1},
-      {R"({"/a":{"page":-1,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
-      {R"({"/a":{"page":1.5,"zoom":1.0,"fit":"width","layout":"single","at":5}})", false, 0},
-      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5.5}})", false, 0},
-      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":-5}})", false, 0},
-      {R"({"/a":{"page":1,"zoom":"1","fit":"width","layout":"single","at":5}})", false, 0},
-      {R"({"/a":{"page":1,"zoom":1.0,"fit":2,"layout":"single","at":5}})", false, 0},
-      {R"({"/a":[2,1.5,"zoom","facing"]})", false, 0},
-      {R"({"/a":[2,1.5,"zoom","facing",9,10]})", false, 0},
-      {R"({"/a":)" + r + R"(,"/b":7})", false, 0},  // one bad record spoils the file
-      {"{\"/a\":" + r + "} x", false, 0},
-      {"\xEF\xBB\xBF{}", false, 0},
-      {"{\"/\xff\":" + r + "}", false, 0},
+      {"{}", true, 0, 0},
+      {" { \"/a\" :\n" + r + " } ", true, 1, 0},
+      {R"({"/a":{"at":1,"layout":"single","fit":"page","zoom":2,"page":0}})", true, 1, 0},  // any order, integer zoom
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5,"extra":[1,{"x":{}}]}})", true, 1, 0},
+      {R"({"/a":{"page":1,"zoom":1.0,"fit":"width","layout":"single","at":5,"x":1,"x":2}})", true, 1, 0},
+      {R"({"/a":[2,1.5,"zoom","facing",9]})", true, 1, 0},  // a record as an array
+      {R"({"/a":)" + r + R"(,"/b":)" + r + "}", true, 2, 0},
+      {R"({"/a":{"page":65535,"zoom":1.0,"fit":"width","layout":"single","at":5}})", true, 1, 0},
+      // The file itself is refused.
+      {"[]", false, 0, 0},
+      {"{\"/a\":" + r + "} x", false, 0, 0},
+      {"\xEF\xBB\xBF{}", false, 0, 0},
+      {"{\"/a\":" + r + ",\"/b\":{\"page\":1,\xff}}", false, 0, 0},  // a stray byte outside any string
   };
   for (const Case& c : cases) {
-    auto entries = parse_positions(c.text);
-    EXPECT_EQ(entries.has_value(), c.accepted) << c.text;
-    if (entries) {
-      EXPECT_EQ(entries->size(), c.records) << c.text;
+    auto file = parse_positions(c.text);
+    EXPECT_EQ(file.has_value(), c.accepted) << c.text;
+    if (file) {
+      EXPECT_EQ(file->entries.size(), c.records) << c.text;
+      EXPECT_EQ(file->left_out, c.left_out) << c.text;
     }
   }
-  auto entries = parse_positions(R"({"/a":[2,1.5,"zoom","facing",9]})");
-  EXPECT_EQ(entries->at("/a"), (Position{2, 1.5f, "zoom", "facing", 9}));
+  auto file = parse_positions(R"({"/a":[2,1.5,"zoom","facing",9]})");
+  EXPECT_EQ(file->entries.at("/a"), (Position{2, 1.5f, "zoom", "facing", 9}));
 
   // Nesting deeper than any file of ours refuses the file; no stack is spent on it.
   EXPECT_FALSE(parse_positions("{\"/a\":" + r + ",\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"));
 }
 
-TEST(Positions, AZoomBeyondTheFloatRangeDropsItsRecordAloneAndIsNeverWritten) {
-  const std::string r = kRecord;
-  auto entries = parse_positions(R"({"/big":{"page":1,"zoom":1e39,"fit":"zoom","layout":"single","at":5},"/a":)" +
-                                 r + "}");
-  ASSERT_TRUE(entries);
-  EXPECT_EQ(entries->size(), 1u);
-  EXPECT_TRUE(entries->contains("/a"));
+// Each bad record, between two good ones, is left out alone.
+TEST(Positions, OneBadRecordIsLeftOutAndTheOthersKept) {
+  const std::string good = R"({"page":3,"zoom":1.25,"fit":"zoom","layout":"facing","at":1700000000})";
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"\"/x\"", R"({"page":"3","zoom":1.0,"fit":"width","layout":"single","at":5})"},
+      {"\"/\xff.pdf\"", good},  // a key that is not UTF-8
+      {"\"/x\"", "{\"page\":1,\"zoom\":1.0,\"fit\":\"w\xffidth\",\"layout\":\"single\",\"at\":5}"},
+      {"\"/x\"", R"({"page":1,"zoom":1.0,"fit":"width","layout":"single"})"},  // no at
+      {"\"/x\"", R"({"page":1,"page":2,"zoom":1.0,"fit":"width","layout":"single","at":5})"},
+      {"\"/x\"", R"({"page":65536,"zoom":1.0,"fit":"width","layout":"single","at":5})"},
+      {"\"/x\"", R"({"page":-1,"zoom":1.0,"fit":"width","layout":"single","at":5})"},
+      {"\"/x\"", R"({"page":1.5,"zoom":1.0,"fit":"width","layout":"single","at":5})"},
+      {"\"/x\"", R"({"page":1,"zoom":1.0,"fit":"width","layout":"single","at":-5})"},
+      {"\"/x\"", R"({"page":1,"zoom":1e39,"fit":"width","layout":"single","at":5})"},  // beyond the float range
+      {"\"/x\"", R"({"page":1,"zoom":"1","fit":"width","layout":"single","at":5})"},
+      {"\"/x\"", R"({"page":1,"zoom":1.0,"fit":2,"layout":"single","at":5})"},
+      {"\"/x\"", R"([2,1.5,"zoom","facing"])"},
+      {"\"/x\"", "7"},
+  };
+  for (const auto& [key, record] : bad) {
+    const std::string text = "{\"/a\":" + good + "," + key + ":" + record + ",\"/b\":" + good + "}";
+    auto file = parse_positions(text);
+    ASSERT_TRUE(file) << text;
+    EXPECT_EQ(file->left_out, 1u) << text;
+    EXPECT_EQ(file->entries.size(), 2u) << text;
+    EXPECT_TRUE(file->entries.contains("/a") && file->entries.contains("/b")) << text;
+  }
+}
 
-  // A view that is somehow not finite is left out of the file, which then reads back whole.
-  std::unordered_map<std::string, Position> store = *entries;
+TEST(Positions, ANonFiniteViewIsNeverWritten) {
+  std::unordered_map<std::string, Position> store{{"/a", Position{3, 1.25f, "zoom", "facing", 9}}};
+  const std::unordered_map<std::string, Position> finite = store;
   store["/nan"] = Position{1, std::nanf(""), "zoom", "single", 6};
   store["/inf"] = Position{1, HUGE_VALF, "zoom", "single", 7};
-  auto again = parse_positions(format_positions(store));
-  ASSERT_TRUE(again);
-  EXPECT_EQ(*again, *entries);
+  EXPECT_EQ(parse_positions(format_positions(store)), (PositionsText{finite, 0}));
 }
 
 TEST(Positions, SaveKeepsTheNewestThreeHundred) {
@@ -131,7 +142,56 @@ TEST(Positions, SaveKeepsTheNewestThreeHundred) {
   EXPECT_FALSE(store.entries.contains("/f0"));
   auto on_disk = parse_positions(read_file(store.path.value()));
   ASSERT_TRUE(on_disk);
-  EXPECT_EQ(*on_disk, store.entries);
+  EXPECT_EQ(on_disk->entries, store.entries);
+}
+
+// Two running copies, each with the store it loaded at start, saving into
+// one file: a record is replaced only by a newer one, and the file keeps
+// the newest 300 of both.
+TEST(Positions, SavesOfTwoCopiesMergeByTheTimeOfEachRecord) {
+  TempDir dir;
+  const std::string path = dir.file("Quillora/posisi.json");
+  PositionStore first = load_position_store(path), second = load_position_store(path);
+  first.entries["/long.pdf"] = Position{1199, 1.0f, "width", "continuous", 2000};
+  first.entries["/both.pdf"] = Position{7, 1.0f, "width", "continuous", 1500};
+  first.dirty = true;
+  first.save();
+  second.entries["/other.pdf"] = Position{4, 1.5f, "zoom", "single", 1000};
+  second.entries["/both.pdf"] = Position{2, 1.0f, "page", "facing", 1400};  // older than the first's
+  second.dirty = true;
+  second.save();
+  auto file = parse_positions(read_file(path));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->entries.size(), 3u);
+  EXPECT_EQ(file->entries.at("/long.pdf").page, 1199);
+  EXPECT_EQ(file->entries.at("/other.pdf").page, 4);
+  EXPECT_EQ(file->entries.at("/both.pdf").page, 7);
+  EXPECT_EQ(second.entries.size(), 2u) << "the store holds this copy's records alone";
+
+  // The first copy's older record of a document does not undo the second's newer one.
+  second.entries["/long.pdf"] = Position{3, 1.0f, "width", "continuous", 2500};
+  second.dirty = true;
+  second.save();
+  first.entries["/new.pdf"] = Position{1, 1.0f, "width", "continuous", 2600};
+  first.dirty = true;
+  first.save();
+  file = parse_positions(read_file(path));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->entries.at("/long.pdf").page, 3);
+  EXPECT_EQ(file->entries.size(), 4u);
+
+  // Three hundred records of the second copy, older than every other: the
+  // file keeps the newest 300 of all.
+  for (std::uint64_t i = 0; i < 300; ++i)
+    second.entries["/f" + std::to_string(i)] = Position{0, 1.0f, "width", "single", i};
+  second.dirty = true;
+  second.save();
+  file = parse_positions(read_file(path));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->entries.size(), 300u);
+  for (const char* kept : {"/long.pdf", "/both.pdf", "/other.pdf", "/new.pdf", "/f299"})
+    EXPECT_TRUE(file->entries.contains(kept)) << kept;
+  EXPECT_FALSE(file->entries.contains("/f3"));
 }
 
 TEST(Positions, SaveIsDueAfterTenWholeSeconds) {
@@ -185,10 +245,10 @@ TEST(Positions, OtherCasePathFindsTheSameRecordAcrossRuns) {
     app.tabs[0].layout = PageLayout::Single;
     app.close_tab(0);  // remembers and saves
     const std::string text = read_file(h.settings_file("posisi.json"));
-    auto entries = parse_positions(text);
-    ASSERT_TRUE(entries) << text;
-    ASSERT_TRUE(entries->contains(position_key(other_case)));
-    EXPECT_EQ(entries->at(position_key(other_case)).page, 2);
+    auto file = parse_positions(text);
+    ASSERT_TRUE(file) << text;
+    ASSERT_TRUE(file->entries.contains(position_key(other_case)));
+    EXPECT_EQ(file->entries.at(position_key(other_case)).page, 2);
 
     // The next run reads the file back.
     h.stop();

@@ -81,7 +81,7 @@ TEST(AppState, RecentFilesAreCutToTheTenNewestWhenRead) {
   }
   h.stop();
   write_file(h.settings_file("terakhir.json"), "[\"/a.pdf\", 1, \"/b.pdf\"]");
-  EXPECT_TRUE(h.create().recent_files.empty());
+  EXPECT_EQ(h.create().recent_files, (std::vector<Path>{"/a.pdf", "/b.pdf"})) << "the bad entry is left out alone";
 }
 
 TEST(AppState, WithoutASettingsFolderNothingIsWritten) {

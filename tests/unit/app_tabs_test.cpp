@@ -48,21 +48,34 @@ TEST(RecentFiles, FileFormAndReading) {
   EXPECT_EQ(format_recent_files({"/a/x.pdf", "c:\\b\"q.pdf"}), "[\n  \"/a/x.pdf\",\n  \"c:\\\\b\\\"q.pdf\"\n]");
   EXPECT_EQ(format_recent_files({"/a/\xff.pdf"}), std::nullopt);
 
-  EXPECT_EQ(parse_recent_files(" [\"b\", \"a\", \"b\"] \n"), (std::vector<Path>{"b", "a", "b"}));
-  EXPECT_EQ(parse_recent_files("[\"a\", 3, \"b\"]"), std::nullopt);
+  using Read = RecentFilesText;
+  EXPECT_EQ(parse_recent_files(" [\"b\", \"a\", \"b\"] \n"), (Read{{"b", "a", "b"}, 0}));
   EXPECT_EQ(parse_recent_files("{}"), std::nullopt);
   EXPECT_EQ(parse_recent_files("[\"a\"] x"), std::nullopt);
   EXPECT_EQ(parse_recent_files("\xEF\xBB\xBF[\"a\"]"), std::nullopt);
-  EXPECT_EQ(parse_recent_files("[\"\xff\"]"), std::nullopt);
   EXPECT_EQ(parse_recent_files("[\"a\", " + std::string(100000, '[') + std::string(100000, ']') + "]"), std::nullopt);
+  // One bad entry between two good ones is left out alone.
+  for (const std::string bad : {"3", "null", "\"/\xff.pdf\"", "\"/a\xc3.pdf\"", "[\"/x.pdf\"]", "{\"/x.pdf\": 1}"})
+    EXPECT_EQ(parse_recent_files("[\"/a.pdf\", " + bad + ", \"/b.pdf\"]"), (Read{{"/a.pdf", "/b.pdf"}, 1})) << bad;
 
   // A long list is cut to its ten newest as it is read.
   std::string many = "[";
   for (int i = 0; i < 100000; ++i) many += (i ? ",\"/f" : "\"/f") + std::to_string(i) + ".pdf\"";
-  const std::vector<Path> ten = parse_recent_files(many + "]").value_or(std::vector<Path>());
+  const std::vector<Path> ten = parse_recent_files(many + "]").value_or(RecentFilesText{}).list;
   ASSERT_EQ(ten.size(), 10u);
   EXPECT_EQ(ten.front(), "/f0.pdf");
   EXPECT_EQ(ten.back(), "/f9.pdf");
+}
+
+// What another running copy wrote follows this copy's own entries, once
+// each (by path equality), without those this copy removed, ten at most.
+TEST(RecentFiles, AMergeKeepsThisCopysEntriesFirstThenTheFilesOthers) {
+  std::vector<Path> file = {"/d/b.pdf", "/d/gone.pdf", "/d//a.pdf"};
+  for (int i = 0; i < 10; ++i) file.push_back("/f" + std::to_string(i) + ".pdf");
+  EXPECT_EQ(merge_recent_files({"/d/a.pdf", "/d/c.pdf"}, file, {"/d/./gone.pdf"}),
+            (std::vector<Path>{"/d/a.pdf", "/d/c.pdf", "/d/b.pdf", "/f0.pdf", "/f1.pdf", "/f2.pdf", "/f3.pdf",
+                               "/f4.pdf", "/f5.pdf", "/f6.pdf"}));
+  EXPECT_EQ(merge_recent_files({}, {"/a.pdf"}, {}), std::vector<Path>{"/a.pdf"});
 }
 
 TEST(RecentFiles, AFileThatIsNotOursToReadIsNotReplaced) {
@@ -140,7 +153,7 @@ TEST(Tabs, ElevenFilesLeaveTheTenNewest) {
   for (const Path& p : paths) app.open_document(p);
   std::vector<Path> expected(paths.rbegin(), paths.rbegin() + 10);
   EXPECT_EQ(app.recent_files, expected);
-  EXPECT_EQ(parse_recent_files(read_file(h.settings_file("terakhir.json"))), expected);
+  EXPECT_EQ(load_recent_files(h.settings_file("terakhir.json")), expected);
 
   app.close_tab(3);
   app.open_document(paths[3]);  // already listed: moves to the front, once

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/dispatch.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app_fixture.h"
+#include "platform/folders.h"
 
 using testing_support::read_file;
 using testing_support::ScopedEnv;
@@ -118,10 +121,15 @@ TEST_F(DispatchTest, CloseAllClosesCleanTabsAndAsksAboutUnsavedOnes) {
 TEST_F(DispatchTest, OpenRecentForgetsAFileThatIsGone) {
   const std::string kept = pdf("kept.pdf");
   app_->recent_files = {dir_.file("gone.pdf"), kept};
+  // Another running copy wrote the list meanwhile, the missing file in it too:
+  // its other entry stays, the missing one goes.
+  const std::string other = pdf("other.pdf");
+  ASSERT_EQ(create_folders(dir_.file("settings/Quillora")), 0);
+  write_file(*recent_files_path(), "[\"" + other + "\", \"" + dir_.file("gone.pdf") + "\"]");
   run({UiAction::OpenRecent, 0, 0});
   EXPECT_EQ(app_->status_text, dir_.file("gone.pdf") + " no longer exists.");
   EXPECT_EQ(app_->recent_files, std::vector<Path>{kept});
-  EXPECT_EQ(load_recent_files(recent_files_path()), std::vector<Path>{kept});
+  EXPECT_EQ(load_recent_files(recent_files_path()), (std::vector<Path>{kept, other}));
   run({UiAction::OpenRecent, 0, 1});  // beyond the list: ignored
   EXPECT_TRUE(app_->tabs.empty());
   run({UiAction::OpenRecent, 0, 0});
@@ -212,4 +220,65 @@ TEST_F(DispatchTest, UndoTakesTheNewestMark) {
   EXPECT_EQ(removed.doc, app.tabs[1].doc_id);
   EXPECT_NE(removed.doc, app.tabs[0].doc_id);
   EXPECT_FALSE(worker.commands.try_recv().value);  // one command, nothing more
+}
+
+// Another program put a file of its own at the document's name, renamed over
+// it or written into it: Save writes nothing there, says so, and keeps the
+// marks unsaved so that Save a copy still holds them.
+TEST_F(DispatchTest, SaveLeavesAFileChangedByAnotherProgramAloneAndACopyKeepsTheMarks) {
+  const std::string theirs = read_file(testpdf::write(dir_.file("theirs.pdf"), testpdf::numbered_pages(5)));
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+  };
+  struct Change {
+    const char* name;
+    bool same_inode;
+    Language language;
+    std::string message;
+    std::string copy_saved;
+  };
+  const Change changes[] = {
+      {"renamed.pdf", false, Language::English,
+       "renamed.pdf was changed by another program since it was opened; nothing was saved — use Save a copy as… to "
+       "keep your marks",
+       "Copy saved: "},
+      {"rewritten.pdf", true, Language::Indonesian,
+       "rewritten.pdf telah diubah oleh program lain sejak dibuka; tidak ada yang disimpan — gunakan Simpan salinan "
+       "sebagai… untuk menyimpan tanda Anda",
+       "Salinan disimpan: "},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    set_language(change.language);
+    const std::string path = pdf(change.name, 3);
+    const DocId doc = open_ready(path).doc_id;
+    app_->engine.send_engine_command(cmd::AddMark{{255, 255, 0}, MarkKind::Highlight, 0, doc, {{100, 600, 300, 620}}});
+    ASSERT_TRUE(frames_until([&] { return app_->find_tab(doc)->dirty; }));
+
+    const ino_t before = inode(path);
+    if (change.same_inode) {
+      write_file(path, theirs);
+    } else {
+      write_file(path + ".theirs", theirs);
+      ASSERT_EQ(::rename((path + ".theirs").c_str(), path.c_str()), 0);
+    }
+    EXPECT_EQ(inode(path) == before, change.same_inode);
+
+    run(UiAction::Save);
+    ASSERT_TRUE(frames_until([&] { return !app_->find_tab(doc)->saving; }));
+    EXPECT_EQ(app_->status_text, change.message);
+    EXPECT_EQ(read_file(path), theirs) << "the other program's file is whole";
+    EXPECT_TRUE(app_->find_tab(doc)->dirty);
+
+    const std::string copy = dir_.file(std::string("copy-") + change.name);
+    app_->save_copy(doc, copy);
+    ASSERT_TRUE(frames_until([&] { return app_->status_text == change.copy_saved + copy; })) << app_->status_text;
+    const std::string copied = read_file(copy);
+    EXPECT_NE(copied.find("/Highlight"), std::string::npos) << "the copy holds the mark";
+    const DocId copy_doc = open_ready(copy).doc_id;
+    EXPECT_EQ(app_->find_tab(copy_doc)->page_count(), 3u) << "the copy is the document, not the other file";
+  }
+  set_language(Language::English);
 }

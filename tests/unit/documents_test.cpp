@@ -360,13 +360,15 @@ TEST(Documents, SaveFailuresLeaveTheDocumentHeldAndTheOldFile) {
   EXPECT_EQ(read_file(old_copy), "the previous copy");
   EXPECT_EQ(leftovers(worker.dir.path()), std::vector<std::string>{});
 
-  // The rename over the document fails (a folder now stands at its path).
+  // A folder now stands at the document's path: it is not the file that was
+  // opened, so nothing is written there.
   const std::string moved = worker.dir.file("moved.pdf");
   std::filesystem::rename(path, moved);
   std::filesystem::create_directories(path + "/inside");
   worker.send(cmd::Save{true, 1, path});
-  EXPECT_EQ(worker.expect<reply::Saved>().error,
-            path + ": Is a directory. Is it open in another program, or read-only? Save a copy instead (Ctrl+Shift+S).");
+  const reply::Saved refused = worker.expect<reply::Saved>();
+  EXPECT_TRUE(refused.file_changed);
+  EXPECT_EQ(refused.error, "the file was changed by another program since it was opened");
   EXPECT_EQ(leftovers(worker.dir.path()), std::vector<std::string>{});
   EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
   EXPECT_EQ(read_file(moved), original);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -154,6 +155,26 @@ TEST(Folders, EmptyOrRelativeVariablesCountAsUnset) {
     EXPECT_EQ(local_folder(), dir.file("home/.local/share/Quillora"));
     EXPECT_EQ(settings_folder(), dir.file("home/.config/Quillora"));
   }
+}
+
+// An empty or relative HOME would put the files in the working folder: the
+// home folder is then the password database's. Without HOME there is none.
+TEST(Folders, AnEmptyOrRelativeHomeGivesWayToThePasswordDatabase) {
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_EQ(user->pw_dir[0], '/') << "the test needs an absolute home folder in the password database";
+  const std::string home = user->pw_dir;
+  ScopedEnv windows_local("LOCALAPPDATA", std::nullopt), xdg_data("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv windows_roaming("APPDATA", std::nullopt), xdg_config("XDG_CONFIG_HOME", std::nullopt);
+  for (const char* bad : {"", "relative/folder", "."}) {
+    SCOPED_TRACE(std::string("HOME '") + bad + "'");
+    ScopedEnv set("HOME", bad);
+    EXPECT_EQ(settings_folder(), join_path(home, ".config/Quillora"));
+    EXPECT_EQ(local_folder(), join_path(home, ".local/share/Quillora"));
+  }
+  ScopedEnv unset("HOME", std::nullopt);
+  EXPECT_EQ(settings_folder(), std::nullopt);
+  EXPECT_EQ(local_folder(), std::nullopt);
 }
 
 // Someone else who may create or swap files in the folder could swap the

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,24 +35,42 @@ struct UserFile {
   std::string invalid_utf8;
   std::string wrong_types;
   std::string deep;  // nested far past any file of ours
-  TextCheck usable;
+  TextCheck check;
+  // The kinds of hostile text whose one bad entry is dropped alone, the rest kept.
+  std::vector<std::string> dropped_alone;
 };
 
 const std::string kDeep = std::string(100000, '[') + std::string(100000, ']');
 
-bool ini_usable(std::string_view text) { return language_from_ini(text).has_value(); }
+UserFileState whole(bool usable) { return usable ? UserFileState::Usable : UserFileState::Unusable; }
+UserFileState ini_check(std::string_view text) { return whole(language_from_ini(text).has_value()); }
+UserFileState settings_check(std::string_view text) { return whole(settings_text_usable(text)); }
+UserFileState entries_check(bool read, std::size_t left_out) {
+  if (!read) return UserFileState::Unusable;
+  return left_out == 0 ? UserFileState::Usable : UserFileState::PartlyUsable;
+}
 
 const std::vector<UserFile>& user_files() {
   static const std::vector<UserFile> files = {
       {"settings.json", R"({"language": "id", "zoom": 2})", "{\"language\": \"id\", \"x\": \"\xff\"}",
-       R"(["language", "id"])", R"({"language": "id", "x": )" + kDeep + "}", settings_text_usable},
+       R"(["language", "id"])", R"({"language": "id", "x": )" + kDeep + "}", settings_check, {}},
       {"terakhir.json", R"(["/a.pdf", "/b.pdf"])", "[\"/a.pdf\", \"/\xff.pdf\"]", R"({"/a.pdf": 1})",
-       R"(["/a.pdf", )" + kDeep + "]", [](std::string_view t) { return parse_recent_files(t).has_value(); }},
+       R"(["/a.pdf", )" + kDeep + "]",
+       [](std::string_view t) {
+         const auto file = parse_recent_files(t);
+         return entries_check(file.has_value(), file ? file->left_out : 0);
+       },
+       {"invalid UTF-8"}},
       {"posisi.json", R"({"/a.pdf":{"page":3,"zoom":1.25,"fit":"zoom","layout":"facing","at":1700000000}})",
        "{\"/\xff.pdf\":{\"page\":3,\"zoom\":1.25,\"fit\":\"zoom\",\"layout\":\"facing\",\"at\":1}}",
        R"({"/a.pdf":{"page":"3","zoom":1.25,"fit":"zoom","layout":"facing","at":1}})",
-       R"({"/a.pdf": )" + kDeep + "}", [](std::string_view t) { return parse_positions(t).has_value(); }},
-      {"quillora.ini", "[Quillora]\nlanguage = id\n", "language=id\n; \xff\n", "language=1\n", kDeep, ini_usable},
+       R"({"/a.pdf": )" + kDeep + "}",
+       [](std::string_view t) {
+         const auto file = parse_positions(t);
+         return entries_check(file.has_value(), file ? file->left_out : 0);
+       },
+       {"invalid UTF-8", "wrong types"}},
+      {"quillora.ini", "[Quillora]\nlanguage = id\n", "language=id\n; \xff\n", "language=1\n", kDeep, ini_check, {}},
   };
   return files;
 }
@@ -60,6 +79,7 @@ const std::vector<UserFile>& user_files() {
 enum class Outcome {
   Kept,      // left exactly as it was, and start-up said it could not be read
   Replaced,  // replaced by a usable file, after start-up said so
+  Dropped,   // its bad entry left out of the next save, after start-up said so
   Made,      // a link to nothing: its target is made, as for a missing file
 };
 
@@ -117,6 +137,9 @@ std::string what_is_at(const std::string& path) {
 // One session with the hostile file in place; failures name the file and the kind.
 void run_session(const UserFile& file, const Hostile& kind) {
   SCOPED_TRACE(file.name + ", " + kind.name);
+  const bool alone =
+      std::find(file.dropped_alone.begin(), file.dropped_alone.end(), kind.name) != file.dropped_alone.end();
+  const Outcome outcome = alone ? Outcome::Dropped : kind.outcome;
   AppHarness h;
   ScopedEnv language("LANGUAGE", std::nullopt), all("LC_ALL", std::nullopt), messages("LC_MESSAGES", std::nullopt);
   ScopedEnv lang("LANG", "C.UTF-8");
@@ -135,7 +158,8 @@ void run_session(const UserFile& file, const Hostile& kind) {
   set_language(Language::English);
   AppState& app = h.create();
   const std::string status = app.status_text;
-  EXPECT_TRUE(app.recent_files.empty());
+  // The one usable entry among the bad: the recent-files list keeps it.
+  EXPECT_EQ(app.recent_files.empty(), !(alone && file.name == "terakhir.json"));
   EXPECT_TRUE(app.positions.entries.empty());
 
   // Everything a session saves: a document opened, a position, the language.
@@ -150,16 +174,19 @@ void run_session(const UserFile& file, const Hostile& kind) {
     EXPECT_EQ(status, "");
     return;
   }
-  switch (kind.outcome) {
+  switch (outcome) {
     case Outcome::Kept:
       EXPECT_EQ(what_is_at(path), before);
       EXPECT_EQ(status, "Cannot be read, left as it is and not saved to: " + file.name + ".");
       break;
-    case Outcome::Replaced: {
-      EXPECT_EQ(status, "Not usable, replaced at the next save: " + file.name + ".");
+    case Outcome::Replaced:
+    case Outcome::Dropped: {
+      EXPECT_EQ(status, outcome == Outcome::Replaced ? "Not usable, replaced at the next save: " + file.name + "."
+                                                     : "Some entries not usable, dropped at the next save: " +
+                                                           file.name + ".");
       const std::optional<std::string> text = read_whole_file(path);
       ASSERT_TRUE(text);
-      EXPECT_TRUE(file.usable(*text)) << *text;
+      EXPECT_EQ(file.check(*text), UserFileState::Usable) << *text;
       break;
     }
     case Outcome::Made: {
@@ -167,7 +194,7 @@ void run_session(const UserFile& file, const Hostile& kind) {
       EXPECT_TRUE(std::filesystem::is_symlink(path));
       const std::optional<std::string> text = read_whole_file(h.dir.file("scratch/gone"));
       ASSERT_TRUE(text);
-      EXPECT_TRUE(file.usable(*text)) << *text;
+      EXPECT_EQ(file.check(*text), UserFileState::Usable) << *text;
       break;
     }
   }
@@ -211,11 +238,15 @@ TEST(HostileUserFiles, TheNoticeListsEveryFileOnceInItsSentence) {
   EXPECT_EQ(user_files_notice({{"settings.json", UserFileState::Usable}, {"a", UserFileState::Absent}}), std::nullopt);
   EXPECT_EQ(user_files_notice({{"settings.json", UserFileState::Unusable},
                                {"terakhir.json", UserFileState::Unreadable},
-                               {"posisi.json", UserFileState::Unusable}}),
-            "Not usable, replaced at the next save: settings.json, posisi.json. "
+                               {"posisi.json", UserFileState::PartlyUsable}}),
+            "Not usable, replaced at the next save: settings.json. "
+            "Some entries not usable, dropped at the next save: posisi.json. "
             "Cannot be read, left as it is and not saved to: terakhir.json.");
   set_language(Language::Indonesian);
   EXPECT_EQ(user_files_notice({{"posisi.json", UserFileState::Unusable}}),
             "Tidak dapat dipakai, diganti saat penyimpanan berikutnya: posisi.json.");
+  EXPECT_EQ(user_files_notice(
+                {{"terakhir.json", UserFileState::PartlyUsable}, {"posisi.json", UserFileState::PartlyUsable}}),
+            "Sebagian entri tidak dapat dipakai, dibuang saat penyimpanan berikutnya: terakhir.json, posisi.json.");
   set_language(Language::English);
 }

@@ -165,7 +165,7 @@ TEST(Startup, RendererListNamesOneRendererOnlyForAnExactValue) {
   for (const auto& [value, expected] : cases) EXPECT_EQ(renderer_list(value), expected) << (value ? value : "unset");
 }
 
-TEST(Startup, CommandLineKeepsExistingRegularFilesAsWritten) {
+TEST(Startup, CommandLineKeepsExistingRegularFiles) {
   TempDir dir;
   write_file(dir.file("a.pdf"), "%PDF-1.4");
   write_file(dir.file("notes.txt"), "x");
@@ -178,6 +178,32 @@ TEST(Startup, CommandLineKeepsExistingRegularFilesAsWritten) {
   for (std::string& arg : args) argv.push_back(arg.data());
   EXPECT_EQ(command_line_files(static_cast<int>(argv.size()), argv.data()),
             (std::vector<std::string>{dir.file("a.pdf"), dir.file("notes.txt"), dir.file("link.pdf")}));
+}
+
+// Started in one folder, a relative name must not reach a file of the same
+// name in whatever folder a later run starts from: it is made absolute, and
+// a link on the way to the working folder stays as the shell names it.
+TEST(Startup, CommandLinePathsAreMadeAbsoluteWithoutResolvingLinks) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("real/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("via").c_str()), 0);
+  write_file(dir.file("real/-x.pdf"), "%PDF-1.4");
+  write_file(dir.file("real/sub/y.pdf"), "%PDF-1.4");
+  const std::string was = std::filesystem::current_path();
+  ASSERT_EQ(chdir(dir.file("via").c_str()), 0);
+  std::vector<std::string> args = {"quillora",      "--", "-x.pdf", ".//sub/./y.pdf",
+                                   "sub/../-x.pdf", dir.file("real/-x.pdf")};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  std::vector<std::string> files;
+  {
+    ScopedEnv pwd("PWD", dir.file("via"));
+    files = command_line_files(static_cast<int>(argv.size()), argv.data());
+  }
+  ASSERT_EQ(chdir(was.c_str()), 0);
+  EXPECT_EQ(files, (std::vector<std::string>{dir.file("via/-x.pdf"), dir.file("via/sub/y.pdf"),
+                                             dir.file("via/sub/../-x.pdf"), dir.file("real/-x.pdf")}));
 }
 
 TEST(Startup, WindowFailureMessageAndRetryLine) {

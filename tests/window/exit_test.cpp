@@ -14,9 +14,6 @@
 #include "support/pdf_writer.h"
 #include "x_session.h"
 
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-
 using namespace std::chrono_literals;
 using testing_support::read_file;
 using testing_support::TempDir;
@@ -90,23 +87,6 @@ long thread_ticks(pid_t pid, pid_t tid) {
   return fields ? utime + stime : -1;
 }
 
-// What a window manager sends when the user closes the window.
-bool request_close(const std::string& display, const std::string& window) {
-  Display* x = XOpenDisplay(display.c_str());
-  if (x == nullptr) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = std::stoul(window);
-  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
-  XSync(x, False);
-  XCloseDisplay(x);
-  return sent;
-}
-
 }  // namespace
 
 // Closing the window ends the program at once with code 0, whatever the
@@ -147,7 +127,7 @@ TEST_P(ProgramExit, ClosingTheWindowEndsAtOnceWithZero) {
     std::this_thread::sleep_for(20ms);
   ASSERT_GE(thread_ticks(quillora.pid(), worker), start + second) << "the worker never got busy";
 
-  ASSERT_TRUE(request_close(x.display(), window));
+  ASSERT_TRUE(xtest::request_close(x.display(), window));
   // The worker has much longer to go; the program must not wait for it.
   EXPECT_EQ(quillora.wait(20s), 0) << read_file(dir.file("err"));
   EXPECT_EQ(read_file(dir.file("err")), "");

@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+
 namespace xtest {
 namespace {
 
@@ -162,6 +165,36 @@ std::string wait_for_window(const std::string& display, const std::string& class
       },
       timeout);
   return window;
+}
+
+std::string wait_for_window_of(const std::string& display, pid_t pid, std::chrono::milliseconds timeout) {
+  std::string window;
+  poll_until(
+      [&] {
+        Output found = run_tool(
+            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--classname", "quillora"},
+            display);
+        if (found.code == 0 && !found.out.empty()) window = found.out.substr(0, found.out.find('\n'));
+        return !window.empty();
+      },
+      timeout);
+  return window;
+}
+
+bool request_close(const std::string& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
+  XSync(x, False);
+  XCloseDisplay(x);
+  return sent;
 }
 
 std::string window_title(const std::string& display, const std::string& window) {

@@ -70,6 +70,13 @@ bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds tim
 std::string wait_for_window(const std::string& display, const std::string& class_name = "quillora",
                             std::chrono::milliseconds timeout = kPatience);
 
+// The visible window of the process, once it is mapped; "" when none appears in time.
+std::string wait_for_window_of(const std::string& display, pid_t pid, std::chrono::milliseconds timeout = kPatience);
+
+// Sends what a window manager sends when the user closes the window
+// (WM_DELETE_WINDOW); false when the display or the send failed.
+bool request_close(const std::string& display, const std::string& window);
+
 std::string window_title(const std::string& display, const std::string& window);
 // Waits until the title is the expected one; returns the last title seen.
 std::string wait_for_title(const std::string& display, const std::string& window, const std::string& expected,
