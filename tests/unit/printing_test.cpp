@@ -103,8 +103,8 @@ TEST_F(PrintingTest, RowShowsWhilePrintingAndEachCancelClickSetsTheFlag) {
   EXPECT_TRUE(row->Active);
   ImGuiWindow* status_bar = ImGui::FindWindowByName("##status_bar");
   ASSERT_NE(status_bar, nullptr);
-  EXPECT_NEAR(status_bar->Pos.y + status_bar->Size.y, ImGui::GetIO().DisplaySize.y, 0.5f) << "along the bottom edge";
-  EXPECT_NEAR(row->Pos.y + row->Size.y, status_bar->Pos.y, 0.5f) << "just above the status bar";
+  EXPECT_NEAR(row->Pos.y + row->Size.y, ImGui::GetIO().DisplaySize.y, 0.5f) << "along the bottom edge";
+  EXPECT_NEAR(status_bar->Pos.y + status_bar->Size.y, row->Pos.y, 0.5f) << "the status bar just above it";
 
   // Cancel follows the spinner and the 220-point bar.
   frame();  // the strips above take the heights their contents settled at
