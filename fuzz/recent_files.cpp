@@ -14,13 +14,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::optional<std::vector<Path>> read = parse_recent_files(text);
+  std::optional<RecentFilesText> read = parse_recent_files(text);
   if (!read) return 0;
-  std::vector<Path> list = std::move(*read);
+  std::vector<Path> list = std::move(read->list);
   if (list.size() > kMaxRecentFiles) std::abort();
 
   const std::optional<std::string> written = format_recent_files(list);
-  if (!written || parse_recent_files(*written) != list) std::abort();
+  // What is written reads back as the same list, nothing left out.
+  if (!written || parse_recent_files(*written) != RecentFilesText{list, 0}) std::abort();
 
   // Opening one of them, or a new one, keeps it first and once.
   const Path opened = list.empty() ? Path("/a.pdf") : list.back();

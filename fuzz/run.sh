@@ -15,7 +15,12 @@ done
 if [ -z "$cxx" ]; then echo "fuzz: no clang++ found (scripts/setup.sh installs clang-16)" >&2; exit 1; fi
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-cmake --build "$build" -j 8 >/dev/null
+# The build speaks only when it fails.
+if ! cmake --build "$build" -j 8 >"$build/build.log" 2>&1; then
+  echo "fuzz: the targets did not build; the build log ends:" >&2
+  tail -n 40 "$build/build.log" >&2
+  exit 1
+fi
 
 mapfile -t targets < <(grep -v '^$' "$build/targets.txt")
 mkdir -p "$build/work" "$build/artifacts" "$build/logs"
