@@ -21,6 +21,12 @@ build() {
 failed=0
 build test
 (cd "$root/build/test" && ctest --output-on-failure -j "$jobs" --timeout 300 "$@") || failed=1
+# The headless suites once more, all in one process and in a shuffled order
+# (its seed is printed, to run it again): no test may lean on what an
+# earlier one left behind.
+seed=$((RANDOM % 99999 + 1))
+echo "unit_tests in one process, shuffled with seed $seed"
+"$root/build/test/tests/unit_tests" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 || failed=1
 
 if [ "${CI:-}" = true ] || [ "${QUILLORA_SANITIZERS:-0}" = 1 ]; then
   # Halt on the first report; UndefinedBehaviorSanitizer is also built not to recover.

@@ -1,6 +1,8 @@
 #pragma once
 // Every user-visible text is an (English, Indonesian) pair. The process-wide
-// language byte picks the member at the moment a text is built.
+// language byte picks the member at the moment a text is built. It is
+// process-wide because every thread builds texts (the worker's and the
+// updater's messages) in the one language of the run.
 #include <atomic>
 #include <cstdint>
 #include <string>

@@ -37,6 +37,12 @@
 
 namespace {
 
+// These stay process-wide: the engine library is loaded and initialised once
+// and stays for the rest of the process (load_engine_library), and every
+// handler reaches it through pdfium() without a context to carry it. The claim lets
+// one worker at a time hold it; a worker that ends gives it back
+// (release_engine_library), so tests in one process take turns.
+//
 // The bound function table of the library the current worker holds.
 std::atomic<const PdfiumApi*> g_api{nullptr};
 std::atomic<bool> g_engine_claimed{false};

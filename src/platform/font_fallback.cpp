@@ -101,6 +101,8 @@ struct Cache {
   std::unordered_map<std::uint32_t, const FallbackFace*> answers[2];
 };
 
+// Process-wide: the mapped files must outlive every atlas that was built
+// from them, and the answers depend only on the installed fonts.
 Cache& cache() {
   static Cache state;
   return state;

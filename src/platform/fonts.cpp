@@ -71,6 +71,8 @@ struct State {
   std::vector<std::vector<ImWchar>> ranges;
 };
 
+// The fonts of the current toolkit context's atlas: build_fonts, called once
+// for each context before its first frame, fills every field afresh.
 State g_state;
 
 std::vector<char32_t> fixed_codes() {
@@ -232,6 +234,8 @@ void build() {
 }  // namespace
 
 void build_fonts(float pixels_per_point) {
+  // A new interface: what an earlier one asked for is not asked for here.
+  forget_requested_glyphs();
   g_state.scale = pixels_per_point > 0 ? pixels_per_point : 1.0f;
   build();
 }

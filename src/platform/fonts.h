@@ -21,8 +21,9 @@ struct UiFonts {
   ImFont* title = nullptr;    // the start page title: kTitleFontSize, bold
 };
 
-// Builds the atlas of the current context and sets the global scale.
-// Works without a renderer (the atlas is built on the CPU).
+// Builds the atlas of the current context and sets the global scale; the
+// glyph requests start again from the fixed set. Once per context, before
+// its first frame. Works without a renderer (the atlas is built on the CPU).
 void build_fonts(float pixels_per_point);
 const UiFonts& ui_fonts();
 

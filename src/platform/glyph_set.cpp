@@ -83,3 +83,10 @@ std::vector<char32_t> requested_glyphs() {
 }
 
 std::uint64_t glyph_request_generation() { return requests().generation; }
+
+void forget_requested_glyphs() {
+  // The generation goes on counting: a font build compares it, never resets it.
+  const std::uint64_t generation = requests().generation;
+  requests() = Requests();
+  requests().generation = generation + 1;
+}

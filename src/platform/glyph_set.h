@@ -42,3 +42,6 @@ void request_glyphs(std::string_view text);
 std::vector<char32_t> requested_glyphs();
 // Grows by one each time a request brings a character not seen before.
 std::uint64_t glyph_request_generation();
+// Back to the fixed set alone: the requests belong to the fonts of one
+// interface, and build_fonts starts a new one with this.
+void forget_requested_glyphs();

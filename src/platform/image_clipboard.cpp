@@ -40,6 +40,9 @@ struct OwnRequest {
   RepaintRequest wake;
 };
 
+// Xlib has one error handler per process, so what it must know is
+// process-wide too; set once, when the clipboard owner (kept for the
+// process's life) starts.
 Display* g_display = nullptr;  // the clipboard thread's own connection
 XErrorHandler g_previous_errors = nullptr;
 

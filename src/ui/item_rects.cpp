@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 namespace {
+// One recording at a time, for the toolkit context the test drives:
+// record_item_rects starts and ends it, and forgets what an earlier one kept.
 bool g_recording = false;
 std::unordered_map<std::string, ItemRect> g_rects;
 }  // namespace

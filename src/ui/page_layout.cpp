@@ -41,7 +41,8 @@ PageRow row_at(std::size_t index, std::size_t n, PageLayout layout) {
 }
 
 // The frame's layout; its buffers keep their capacity between frames so a
-// settled frame allocates nothing.
+// settled frame allocates nothing. Only the capacity is kept: every frame
+// lays the rows out afresh (lay_out_rows clears each buffer).
 ViewLayout& scratch_layout() {
   static thread_local ViewLayout layout;
   return layout;

@@ -87,6 +87,8 @@ class TextSink : public BodySink {
 }  // namespace
 
 Result<HttpAgent> HttpAgent::create(const UpdaterConfig& config) {
+  // libcurl's global set-up is once per process, before any other thread
+  // could call it: every agent after the first shares its outcome.
   static std::once_flag global;
   static CURLcode global_result = CURLE_OK;
   std::call_once(global, [] {

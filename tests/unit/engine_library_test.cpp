@@ -225,8 +225,16 @@ TEST(EngineLibrary, LoadsTheComparedFileNotWhatThePathNamesLater) {
 TEST(EngineLibrary, LoadRefusesFilesThatAreNoLibrary) {
   TempDir dir;
   write_file(dir.file("not-a-library.so"), "plain text");
-  PreparedLibrary file(dir.file("not-a-library.so"), ::open(dir.file("not-a-library.so").c_str(), O_RDONLY));
+  // The loader knows what it loaded by the descriptor's name: in a process
+  // where an earlier test loaded the engine through a low descriptor, the
+  // same number would give that library back. This one has a number of its own.
+  const int low = ::open(dir.file("not-a-library.so").c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::fcntl(low, F_DUPFD_CLOEXEC, 900);
+  ::close(low);
+  ASSERT_GE(fd, 900);
+  PreparedLibrary file(dir.file("not-a-library.so"), fd);
   auto loaded = load_engine_library(file);
+  if (loaded) release_engine_library();
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().chain().front(), "memuat PDFium");
   // The message names the file, not the descriptor it was loaded through.
