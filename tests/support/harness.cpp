@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +20,11 @@ namespace testing_support {
 TempDir::TempDir() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/quillora-test-XXXXXX";
   char* made = ::mkdtemp(pattern.data());
-  if (made == nullptr) std::abort();
+  if (made == nullptr) {
+    // Said here: a test that ends in abort() reports nothing else.
+    std::fprintf(stderr, "TempDir: cannot make %s: %s\n", pattern.c_str(), std::strerror(errno));
+    std::abort();
+  }
   path_ = made;
 }
 
