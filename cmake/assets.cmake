@@ -15,4 +15,4 @@ set(QUILLORA_ASSETS_SOURCE "${CMAKE_BINARY_DIR}/generated/embedded_assets.S")
 configure_file("${CMAKE_SOURCE_DIR}/src/platform/embedded_assets.S.in" "${QUILLORA_ASSETS_SOURCE}" @ONLY)
 set_source_files_properties("${QUILLORA_ASSETS_SOURCE}" PROPERTIES OBJECT_DEPENDS
   "${QUILLORA_FONT_REGULAR};${QUILLORA_FONT_BOLD};${QUILLORA_FONT_MATH};${QUILLORA_FONT_SYMBOLS};${QUILLORA_LOGO}")
-target_sources(quillora_code PRIVATE "${QUILLORA_ASSETS_SOURCE}")
+target_sources(quillora_platform PRIVATE "${QUILLORA_ASSETS_SOURCE}")

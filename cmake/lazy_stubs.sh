@@ -4,22 +4,31 @@
 # the form check), so that they are loaded on first use instead of at every
 # start, where they cost about 20 ms and several MB.
 #
-#   lazy_stubs.sh OUT.S OUT_TABLE.cpp ARCHIVE LIBRARY...
+#   lazy_stubs.sh OUT.S OUT_TABLE.cpp ARCHIVE... -- LIBRARY...
 #
-# For every function ARCHIVE leaves undefined that one of the LIBRARY files
+# For every function the ARCHIVEs leave undefined that one of the LIBRARY files
 # exports, OUT.S gets a function of the same name that jumps through a slot;
 # the slot starts at an entry that asks quillora_lazy_resolve for the real
 # function (loading its library by soname), stores it in the slot and jumps
 # there with the caller's registers untouched. A data symbol cannot be
 # reached this way: using one fails the build. x86-64 only.
 set -euo pipefail
-out_s=$1 out_table=$2 archive=$3
-shift 3
+out_s=$1 out_table=$2
+shift 2
+archives=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+  archives+=("$1")
+  shift
+done
+[ $# -gt 0 ] || { echo "lazy_stubs: no -- before the libraries" >&2; exit 1; }
+shift
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-nm -u --format=posix "$archive" 2>/dev/null | awk 'NF >= 2 { print $1 }' | sort -u >"$tmp/undefined"
+for archive in "${archives[@]}"; do
+  nm -u --format=posix "$archive" 2>/dev/null
+done | awk 'NF >= 2 { print $1 }' | sort -u >"$tmp/undefined"
 
 : >"$tmp/chosen"   # name<TAB>library index
 : >"$tmp/sonames"

@@ -17,5 +17,5 @@ foreach(stage vert frag)
   list(APPEND QUILLORA_SHADER_HEADERS ${header})
 endforeach()
 
-target_sources(quillora_code PRIVATE ${QUILLORA_SHADER_HEADERS})
-target_include_directories(quillora_code PRIVATE ${QUILLORA_GENERATED_DIR})
+target_sources(quillora_platform PRIVATE ${QUILLORA_SHADER_HEADERS})
+target_include_directories(quillora_platform PRIVATE ${QUILLORA_GENERATED_DIR})

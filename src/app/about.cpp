@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include "text.h"
+#include "updater/installed_copy.h"
 #include "version.h"
 
 namespace {
@@ -22,6 +23,8 @@ std::string_view authority_of(std::string_view address) {
 std::string about_version_text(bool installed) {
   return fmt::format("{} ({})", APP_VERSION, (installed ? kInstalled : kPortable).get());
 }
+
+std::string this_copy_version_text() { return about_version_text(is_installed_copy()); }
 
 std::string host_name_of(std::string_view address) {
   std::string_view authority = authority_of(address);

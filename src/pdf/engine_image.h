@@ -9,6 +9,3 @@ extern "C" const unsigned char quillora_engine_image_end[];
 inline std::span<const unsigned char> engine_image() {
   return {quillora_engine_image_begin, static_cast<std::size_t>(quillora_engine_image_end - quillora_engine_image_begin)};
 }
-
-// The PDFium build the image holds; it names the library file.
-inline constexpr const char* kEngineBuild = "7834";

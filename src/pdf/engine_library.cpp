@@ -21,6 +21,7 @@
 #include "pdf/engine_image.h"
 #include "platform/folders.h"
 #include "utf8.h"
+#include "version.h"
 
 // g++ names both sanitizers with a macro; clang names ThreadSanitizer only
 // through __has_feature.

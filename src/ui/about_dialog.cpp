@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include "app/about.h"
-#include "pdf/engine_image.h"
 #include "platform/browser.h"
 #include "platform/embedded_assets.h"
 #include "platform/fonts.h"
@@ -14,7 +13,7 @@
 #include "ui/dialog_window.h"
 #include "ui/item_rects.h"
 #include "ui/label_grid.h"
-#include "updater/installed_copy.h"
+#include "version.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ void show_about_window(AppState& app, UiContext& ui) {
   bool open = true;
   // Whether this copy is installed can change while the program runs.
   if (begin_dialog_window(kTitle.str(), &open, true))
-    show_about_dialog(app.about_logo, about_version_text(is_installed_copy()));
+    show_about_dialog(app.about_logo, this_copy_version_text());
   ImGui::End();
   if (!open) app.about_open = false;
 }
