@@ -13,7 +13,6 @@
 #include "startup_profile.h"
 
 namespace {
-const char* const kDocumentClosed = "document closed";
 
 DocId command_doc(const EngineCommand& command) {
   return std::visit(

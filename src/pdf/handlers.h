@@ -3,6 +3,13 @@
 // checks (the document is held; a RenderPage is not superseded) and answers
 // through EngineWorker::send_reply.
 #include "pdf/engine_worker.h"
+#include "text.h"
+
+// The errors several handlers give: a page PDFium could not load (numbered
+// from 1), and a page image it could not make.
+inline constexpr Text kPageLoadFailed{"PDFium could not load page {}", "PDFium tidak dapat memuat halaman {}"};
+inline constexpr Text kPageImageFailed{"PDFium could not create the page image",
+                                       "PDFium tidak dapat membuat gambar halaman"};
 
 // Documents.
 void handle_open(EngineWorker& worker, cmd::Open command);

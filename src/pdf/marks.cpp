@@ -24,7 +24,6 @@ const Text kNothingSelected{"nothing selected", "tidak ada yang dipilih"};
 const Text kNoteTool{"a note is added with the Note tool", "catatan ditambahkan dengan alat Catatan"};
 const Text kNotHighlight{"that is not a highlight", "itu bukan stabilo"};
 const Text kNotNote{"that is not a note", "itu bukan catatan"};
-const Text kPageFailed{"PDFium could not load page {}", "PDFium tidak dapat memuat halaman {}"};
 const Text kAnnotFailed{"PDFium could not find annotation {} of the page",
                         "PDFium tidak dapat menemukan anotasi {} di halaman ini"};
 const Text kCreateFailed{"PDFium could not create the annotation", "PDFium tidak dapat membuat anotasi"};
@@ -164,7 +163,7 @@ std::uint64_t last_annot_index(FPDF_PAGE page) {
 
 PageHandle page_or_error(FPDF_DOCUMENT document, std::uint16_t page, std::optional<Error>& error) {
   PageHandle loaded = load_page(document, page);
-  if (!loaded) error = Error(format_text(kPageFailed, page + 1));
+  if (!loaded) error = Error(format_text(kPageLoadFailed, page + 1));
   return loaded;
 }
 

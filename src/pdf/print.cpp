@@ -17,13 +17,11 @@ constexpr Text kEmptyArea{"the printer reports an empty printable area", "printe
 constexpr Text kFailed{"{} failed", "{} gagal"};
 constexpr Text kPageLoad{"PDFium could not load the page", "PDFium tidak dapat memuat halaman itu"};
 constexpr Text kInvalidSize{"invalid page size", "ukuran halaman tidak sah"};
-constexpr Text kBitmap{"PDFium could not create the page image", "PDFium tidak dapat membuat gambar halaman"};
 constexpr Text kEmptyRender{"empty render", "render kosong"};
 constexpr Text kStretchFailed{"StretchDIBits failed (the printer driver refused the image)",
                               "StretchDIBits gagal (driver printer menolak gambar)"};
 constexpr Text kPageError{"page {}: {}", "halaman {}: {}"};
 const char* const kCancelled = "dibatalkan";
-const char* const kDocumentClosed = "document closed";
 
 // To the nearest integer, halves away from zero; saturating at the 32-bit
 // range, and 0 for not a number.
@@ -79,7 +77,7 @@ std::optional<std::string> print_page(const OpenDocument& document, PrinterDc& p
   const int rotate = turned ? 1 : 0;  // a quarter turn clockwise
 
   BitmapHandle bitmap(api.FPDFBitmap_CreateEx(across, down, FPDFBitmap_BGRA, nullptr, 0));
-  if (!bitmap) return kBitmap.str();
+  if (!bitmap) return kPageImageFailed.str();
   api.FPDFBitmap_FillRect(bitmap.get(), 0, 0, across, down, 0xFFFFFFFF);
   api.FPDF_RenderPageBitmap(bitmap.get(), page.get(), 0, 0, across, down, rotate, kPrintFlags);
   if (FPDF_FORMHANDLE form = document.form_handle())

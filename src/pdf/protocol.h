@@ -19,6 +19,10 @@
 
 #include "platform/printer_dc.h"
 
+// The error a command about a document the worker no longer holds is
+// answered with (a save, a form field, a print).
+inline constexpr const char* kDocumentClosed = "document closed";
+
 using DocId = std::uint64_t;
 using Path = std::string;  // a Linux path: bytes, echoed exactly as sent
 

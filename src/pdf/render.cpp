@@ -36,7 +36,7 @@ int rotation_code(std::uint16_t degrees) {
 }
 
 Error page_load_error(std::uint16_t page) {
-  return Error(format_text(Text{"PDFium could not load page {}", "PDFium tidak dapat memuat halaman {}"}, page + 1));
+  return Error(format_text(kPageLoadFailed, page + 1));
 }
 
 struct ImageSize {
@@ -72,7 +72,7 @@ Result<RgbaImage> render_loaded_page(const OpenDocument& document, FPDF_PAGE pag
   float page_h = api.FPDF_GetPageHeightF(page);
   if (code == 1 || code == 3) std::swap(page_w, page_h);
 
-  const Error bitmap_error(Text{"PDFium could not create the page image", "PDFium tidak dapat membuat gambar halaman"}.str());
+  const Error bitmap_error(kPageImageFailed.str());
   // A page without a usable size has no image; this also keeps the height finite.
   if (!(page_w > 0) || !(page_h > 0)) return fail(bitmap_error);
   const std::optional<ImageSize> size = bitmap_size(page_w, page_h, target);

@@ -8,6 +8,8 @@
 #include "platform/glyph_set.h"
 #include "text.h"
 #include "ui/central_panel.h"
+#include "ui/shortcuts.h"
+#include "ui/spinner.h"
 
 namespace {
 
@@ -71,21 +73,19 @@ void show_loading_spinner() {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float radius = ImGui::GetFontSize();
   const ImVec2 centre(origin.x + avail.x / 2, origin.y + avail.y / 2);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PathArcTo(centre, radius, start, start + 4.5f, 32);
-  draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), false, radius * 0.2f);
+  draw_spinner(*ImGui::GetWindowDrawList(), centre,
+               SpinnerLook{radius, radius * 0.2f, ImGui::GetColorU32(ImGuiCol_Text), 32});
   ImGui::Dummy(avail);
 }
 
 std::optional<std::size_t> show_start_page(const std::vector<std::string>& recent_files) {
-  static constexpr Text kHint{"Open a PDF with File › Open (Ctrl+O), or drag the file here.",
-                              "Buka PDF lewat Berkas › Buka (Ctrl+O), atau seret berkasnya ke sini."};
+  static constexpr Text kHint{"Open a PDF with File › Open ({}), or drag the file here.",
+                              "Buka PDF lewat Berkas › Buka ({}), atau seret berkasnya ke sini."};
   static constexpr Text kRecent{"Recent files", "Terakhir dibuka"};
   const UiFonts& fonts = ui_fonts();
   ImGui::Dummy(ImVec2(0, ImGui::GetContentRegionAvail().y * 0.22f));
   centred_line("Quillora", rgb(31, 35, 40), fonts.title);
-  centred_line(kHint.str().c_str(), rgb(106, 115, 125), nullptr);
+  centred_line(format_text(kHint, shortcut_text(UiAction::Open)).c_str(), rgb(106, 115, 125), nullptr);
   if (recent_files.empty()) return std::nullopt;
   ImGui::Dummy(ImVec2(0, 18));
   centred_line(kRecent.str().c_str(), rgb(27, 110, 194), fonts.bold);

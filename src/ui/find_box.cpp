@@ -11,6 +11,7 @@
 #include "text.h"
 #include "ui/icons.h"
 #include "ui/item_rects.h"
+#include "ui/spinner.h"
 #include "ui/string_field.h"
 #include "ui/text_size.h"
 #include "ui/theme.h"
@@ -18,21 +19,15 @@
 namespace {
 
 constexpr Text kHint{"Find…", "Cari…"};
-constexpr Text kPrevious{"Previous result (Shift+F3)", "Hasil sebelumnya (Shift+F3)"};
-constexpr Text kNext{"Next result (F3)", "Hasil berikutnya (F3)"};
+constexpr Text kPrevious{"Previous result", "Hasil sebelumnya"};
+constexpr Text kNext{"Next result", "Hasil berikutnya"};
 constexpr Text kMatchCase{"Match case", "Cocokkan huruf besar/kecil"};
 constexpr Text kOf{"{} of {}", "{} dari {}"};
 constexpr Text kNotFound{" not found", " tidak ditemukan"};
 
 void small_spinner() {
   const float size = ImGui::GetTextLineHeight();
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImVec2 centre(at.x + size / 2, at.y + size / 2);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PathArcTo(centre, size * 0.4f, start, start + 4.5f, 16);
-  draw->PathStroke(kSecondaryText, false, 2.0f);
-  ImGui::Dummy(ImVec2(size, size));
+  spinner_item(size, SpinnerLook{size * 0.4f, 2.0f, kSecondaryText, 16});
 }
 
 }  // namespace
@@ -79,10 +74,9 @@ void show_find_box(ToolbarState& state, DocumentTab& tab, float note_room) {
     ImGui::SetKeyboardFocusHere(-1);
   }
   ImGui::SameLine();
-  if (paint_icon_button(IconId::Previous, kPrevious.get(), true, false).clicked)
-    state.actions.emplace_back(UiAction::PreviousHit);
+  shortcut_button(state.actions, IconId::Previous, kPrevious.get(), true, false, UiAction::PreviousHit);
   ImGui::SameLine();
-  if (paint_icon_button(IconId::Next, kNext.get(), true, false).clicked) state.actions.emplace_back(UiAction::NextHit);
+  shortcut_button(state.actions, IconId::Next, kNext.get(), true, false, UiAction::NextHit);
   ImGui::SameLine();
   ImGui::Checkbox("Aa", &tab.match_case);
   note_item("match case");

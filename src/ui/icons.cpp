@@ -9,6 +9,7 @@
 
 #include "platform/fonts.h"
 #include "ui/item_rects.h"
+#include "ui/shortcuts.h"
 
 namespace {
 
@@ -302,4 +303,9 @@ void icon_button(std::vector<UiAction>& actions, IconId icon, std::string_view t
 void icon_toggle_button(std::vector<UiAction>& actions, IconId icon, std::string_view tooltip, bool enabled,
                         bool selected, UiAction action) {
   if (paint_icon_button(icon, tooltip, enabled, selected).clicked) actions.push_back(action);
+}
+
+void shortcut_button(std::vector<UiAction>& actions, IconId icon, std::string_view label, bool enabled,
+                     bool selected, UiAction action) {
+  icon_toggle_button(actions, icon, with_shortcut(label, action), enabled, selected, action);
 }

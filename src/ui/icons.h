@@ -57,6 +57,10 @@ void icon_button(std::vector<UiAction>& actions, IconId icon, std::string_view t
                  UiAction action);
 void icon_toggle_button(std::vector<UiAction>& actions, IconId icon, std::string_view tooltip, bool enabled,
                         bool selected, UiAction action);
+// The same, with the chord that does the action after the label in the
+// tooltip ("Print (Ctrl+P)").
+void shortcut_button(std::vector<UiAction>& actions, IconId icon, std::string_view label, bool enabled,
+                     bool selected, UiAction action);
 
 // The picture alone, into the 18 × 18 point box at `box_min`.
 void paint_icon(ImDrawList& painter, IconId icon, ImVec2 box_min, bool enabled);

@@ -6,6 +6,7 @@
 
 #include "text.h"
 #include "ui/item_rects.h"
+#include "ui/shortcuts.h"
 #include "ui/theme.h"
 
 namespace {
@@ -70,24 +71,29 @@ bool begin_submenu(const Text& label, const char* id) {
   return open;
 }
 
+// An item that shows the chord doing its action, when there is one.
+void action_item(const MenuBarState& s, const Text& label, bool enabled, const UiAction& action) {
+  menu_item(s.actions, label.get(), shortcut_text(action), enabled, action);
+}
+
 void show_file_menu(const MenuBarState& s) {
   static constexpr Text kOpen{"Open…", "Buka…"}, kRecent{"Recent files", "Terakhir dibuka"},
       kSave{"Save", "Simpan"}, kSaveCopy{"Save a copy as…", "Simpan salinan sebagai…"},
       kPrint{"Print…", "Cetak…"}, kProperties{"Document properties…", "Properti dokumen…"},
       kClose{"Close", "Tutup"}, kCloseAll{"Close all", "Tutup semua"}, kExit{"Exit", "Keluar"};
-  menu_item(s.actions, kOpen.get(), "Ctrl+O", true, A::Open);
+  action_item(s, kOpen, true, A::Open);
   if (begin_submenu(kRecent, "recent")) {
     show_recent_files_menu(s.actions, s.recent_names);
     ImGui::EndMenu();
   }
-  menu_item(s.actions, kSave.get(), "Ctrl+S", s.unsaved, A::Save);
-  menu_item(s.actions, kSaveCopy.get(), "Ctrl+Shift+S", s.has_tab, A::SaveCopy);
-  menu_item(s.actions, kPrint.get(), "Ctrl+P", s.ready && !s.printing, A::Print);
+  action_item(s, kSave, s.unsaved, A::Save);
+  action_item(s, kSaveCopy, s.has_tab, A::SaveCopy);
+  action_item(s, kPrint, s.ready && !s.printing, A::Print);
   ImGui::Separator();
-  menu_item(s.actions, kProperties.get(), "Ctrl+D", s.ready, A::ShowProperties);
+  action_item(s, kProperties, s.ready, A::ShowProperties);
   ImGui::Separator();
-  menu_item(s.actions, kClose.get(), "Ctrl+W", s.has_tab, A::CloseTab);
-  menu_item(s.actions, kCloseAll.get(), "Ctrl+Shift+W", s.has_tab, A::CloseAll);
+  action_item(s, kClose, s.has_tab, A::CloseTab);
+  action_item(s, kCloseAll, s.has_tab, A::CloseAll);
   ImGui::Separator();
   menu_item(s.actions, kExit.get(), "", true, A::Exit);
 }
@@ -100,19 +106,19 @@ void show_edit_menu(const MenuBarState& s) {
       kUnderline{"Underline selection", "Garis bawahi teks pilihan"},
       kStrike{"Strike through selection", "Coret teks pilihan"}, kFind{"Find…", "Cari…"},
       kNext{"Next result", "Hasil berikutnya"}, kPrevious{"Previous result", "Hasil sebelumnya"};
-  menu_item(s.actions, kUndo.get(), "Ctrl+Z", s.can_undo, A::UndoMark);
+  action_item(s, kUndo, s.can_undo, A::UndoMark);
   ImGui::Separator();
-  menu_item(s.actions, kCopy.get(), "Ctrl+C", s.text_selected, A::Copy);
-  menu_item(s.actions, kSelectAll.get(), "Ctrl+A", s.ready, A::SelectAllOnPage);
+  action_item(s, kCopy, s.text_selected, A::Copy);
+  action_item(s, kSelectAll, s.ready, A::SelectAllOnPage);
   menu_item(s.actions, kPageText.get(), "", s.ready, A::CopyPageText);
   ImGui::Separator();
   menu_item(s.actions, kHighlight.get(), "", s.text_selected, with_small(A::AddMark, 0));
   menu_item(s.actions, kUnderline.get(), "", s.text_selected, with_small(A::AddMark, 1));
   menu_item(s.actions, kStrike.get(), "", s.text_selected, with_small(A::AddMark, 2));
   ImGui::Separator();
-  menu_item(s.actions, kFind.get(), "Ctrl+F", s.ready, A::Find);
-  menu_item(s.actions, kNext.get(), "F3", s.ready, A::NextHit);
-  menu_item(s.actions, kPrevious.get(), "Shift+F3", s.ready, A::PreviousHit);
+  action_item(s, kFind, s.ready, A::Find);
+  action_item(s, kNext, s.ready, A::NextHit);
+  action_item(s, kPrevious, s.ready, A::PreviousHit);
 }
 
 void show_view_menu(const MenuBarState& s) {
@@ -127,15 +133,17 @@ void show_view_menu(const MenuBarState& s) {
       kContinuousFacing{"Continuous facing", "Berhadapan bergulir"}, kRotateRight{"Rotate right", "Putar ke kanan"},
       kRotateLeft{"Rotate left", "Putar ke kiri"}, kFullScreen{"Full screen", "Layar penuh"},
       kLanguage{"Language (Bahasa)", "Bahasa (Language)"};
-  auto tool = [&](Tool t, const Text& label, const char* key) {
-    menu_check_item(s.actions, s.tool == t, label.get(), key, with_small(A::SetTool, static_cast<std::uint8_t>(t)));
+  auto tool = [&](Tool t, const Text& label) {
+    const UiAction action = with_small(A::SetTool, static_cast<std::uint8_t>(t));
+    menu_check_item(s.actions, s.tool == t, label.get(), shortcut_text(action), action);
   };
-  tool(Tool::Hand, kHand, "H");
-  tool(Tool::SelectText, kSelect, "V");
-  tool(Tool::Snapshot, kSnapshot, "G");
-  tool(Tool::AddNote, kNote, "N");
+  tool(Tool::Hand, kHand);
+  tool(Tool::SelectText, kSelect);
+  tool(Tool::Snapshot, kSnapshot);
+  tool(Tool::AddNote, kNote);
   ImGui::Separator();
-  menu_check_item(s.actions, s.side_panel.has_value(), kPanel.get(), "F4", A::ToggleSidePanel);
+  menu_check_item(s.actions, s.side_panel.has_value(), kPanel.get(), shortcut_text(A::ToggleSidePanel),
+                  A::ToggleSidePanel);
   auto panel_tab = [&](SidePanelTab t, const Text& label) {
     menu_check_item(s.actions, s.side_panel == t, label.get(), "",
                     with_small(A::ShowSidePanelTab, static_cast<std::uint8_t>(t)));
@@ -144,11 +152,11 @@ void show_view_menu(const MenuBarState& s) {
   panel_tab(SidePanelTab::Bookmarks, kBookmarks);
   panel_tab(SidePanelTab::Comments, kComments);
   ImGui::Separator();
-  menu_item(s.actions, kZoomIn.get(), "Ctrl++", s.ready, A::ZoomIn);
-  menu_item(s.actions, kZoomOut.get(), "Ctrl+\u2212", s.ready, A::ZoomOut);
-  menu_item(s.actions, kActual.get(), "Ctrl+1", s.ready, A::ActualSize);
-  menu_item(s.actions, kFitWidth.get(), "Ctrl+2", s.ready, A::FitWidth);
-  menu_item(s.actions, kFitPage.get(), "Ctrl+0", s.ready, A::FitPage);
+  action_item(s, kZoomIn, s.ready, A::ZoomIn);
+  action_item(s, kZoomOut, s.ready, A::ZoomOut);
+  action_item(s, kActual, s.ready, A::ActualSize);
+  action_item(s, kFitWidth, s.ready, A::FitWidth);
+  action_item(s, kFitPage, s.ready, A::FitPage);
   ImGui::Separator();
   auto layout = [&](PageLayout l, const Text& label) {
     menu_check_item(s.actions, s.layout == l, label.get(), "",
@@ -159,10 +167,10 @@ void show_view_menu(const MenuBarState& s) {
   layout(PageLayout::Facing, kFacing);
   layout(PageLayout::ContinuousFacing, kContinuousFacing);
   ImGui::Separator();
-  menu_item(s.actions, kRotateRight.get(), "Ctrl+Shift++", s.ready, A::RotateRight);
-  menu_item(s.actions, kRotateLeft.get(), "Ctrl+Shift+\u2212", s.ready, A::RotateLeft);
+  action_item(s, kRotateRight, s.ready, A::RotateRight);
+  action_item(s, kRotateLeft, s.ready, A::RotateLeft);
   ImGui::Separator();
-  menu_item(s.actions, kFullScreen.get(), "F11", true, A::ToggleFullScreen);
+  action_item(s, kFullScreen, true, A::ToggleFullScreen);
   ImGui::Separator();
   if (begin_submenu(kLanguage, "language")) {
     show_language_menu(s.actions);
@@ -174,14 +182,14 @@ void show_document_menu(const MenuBarState& s) {
   static constexpr Text kFirst{"First page", "Halaman pertama"}, kPrevious{"Previous page", "Halaman sebelumnya"},
       kNext{"Next page", "Halaman berikutnya"}, kLast{"Last page", "Halaman terakhir"},
       kGoTo{"Go to page…", "Ke halaman…"}, kBack{"Back", "Kembali"}, kForward{"Forward", "Maju"};
-  menu_item(s.actions, kFirst.get(), "Home", s.ready, A::FirstPage);
-  menu_item(s.actions, kPrevious.get(), "PgUp", s.ready, A::PreviousPage);
-  menu_item(s.actions, kNext.get(), "PgDn", s.ready, A::NextPage);
-  menu_item(s.actions, kLast.get(), "End", s.ready, A::LastPage);
-  menu_item(s.actions, kGoTo.get(), "Ctrl+G", s.ready, A::GoToPage);
+  action_item(s, kFirst, s.ready, A::FirstPage);
+  action_item(s, kPrevious, s.ready, A::PreviousPage);
+  action_item(s, kNext, s.ready, A::NextPage);
+  action_item(s, kLast, s.ready, A::LastPage);
+  action_item(s, kGoTo, s.ready, A::GoToPage);
   ImGui::Separator();
-  menu_item(s.actions, kBack.get(), "Alt+\u2190", s.can_go_back, A::Back);
-  menu_item(s.actions, kForward.get(), "Alt+\u2192", s.can_go_forward, A::Forward);
+  action_item(s, kBack, s.can_go_back, A::Back);
+  action_item(s, kForward, s.can_go_forward, A::Forward);
 }
 
 void show_window_menu(const MenuBarState& s) {
@@ -192,7 +200,7 @@ void show_window_menu(const MenuBarState& s) {
     ImGui::PopID();
   }
   if (!s.tab_titles.empty()) ImGui::Separator();
-  menu_item(s.actions, kNextDocument.get(), "Ctrl+Tab", s.tab_titles.size() > 1, A::NextDocument);
+  action_item(s, kNextDocument, s.tab_titles.size() > 1, A::NextDocument);
   menu_item(s.actions, kCloseAll.get(), "", s.has_tab, A::CloseAll);
 }
 

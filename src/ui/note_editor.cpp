@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text.h"
+#include "ui/shortcuts.h"
 #include "ui/string_field.h"
 #include "utf8.h"
 
@@ -15,7 +16,7 @@ constexpr Text kNote{"Note", "Catatan"};
 constexpr Text kHeader{"Page {}{}", "Halaman {}{}"};
 constexpr Text kHint{"Type the note…", "Tulis catatan…"};
 constexpr Text kSave{"Save", "Simpan"};
-constexpr Text kSaveTip{"Ctrl+S then saves it into the PDF", "Lalu Ctrl+S menyimpannya ke dalam PDF"};
+constexpr Text kSaveTip{"{} then saves it into the PDF", "Lalu {} menyimpannya ke dalam PDF"};  // Save's chord
 constexpr Text kDelete{"Delete", "Hapus"};
 constexpr Text kCancel{"Cancel", "Batal"};
 constexpr ImU32 kHeaderGrey = IM_COL32(106, 115, 125, 255);
@@ -35,7 +36,7 @@ NoteEditorChoice show_note_editor_buttons(NoteEditor::Target target, const std::
   if (ImGui::Button(kSave.str().c_str())) choice = NoteEditorChoice::Save;
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && savable)
-    ImGui::SetTooltip("%s", kSaveTip.str().c_str());
+    ImGui::SetTooltip("%s", format_text(kSaveTip, shortcut_text(UiAction::Save)).c_str());
   if (target == NoteEditor::Target::Existing) {
     ImGui::SameLine();
     if (ImGui::Button(kDelete.str().c_str())) choice = NoteEditorChoice::Delete;

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "text.h"
+#include "ui/shortcuts.h"
 
 namespace {
 
@@ -50,35 +51,35 @@ void show_highlight_colours(std::optional<PageAction>& result) {
 std::vector<PageMenuItem> page_menu_items(const PageMenuInputs& in) {
   using Kind = PageMenuItem::Kind;
   std::vector<PageMenuItem> items;
-  const auto item = [&](const Text& label, const char* shortcut, bool enabled, PageMenuOutcome outcome) {
-    items.push_back(PageMenuItem{Kind::Item, label.str(), shortcut, enabled, std::move(outcome)});
+  const auto item = [&](const Text& label, std::string shortcut, bool enabled, PageMenuOutcome outcome) {
+    items.push_back(PageMenuItem{Kind::Item, label.str(), std::move(shortcut), enabled, std::move(outcome)});
   };
   const auto act = [](PageAction action) { return PageMenuOutcome{std::move(action), false}; };
   const auto separator = [&] { items.push_back(PageMenuItem{Kind::Separator}); };
   if (in.tool == Tool::Snapshot) {
-    item(kCopyArea, "Ctrl+C", in.snapshot_copyable, PageMenuOutcome{std::nullopt, true});
+    item(kCopyArea, shortcut_text(UiAction::Copy), in.snapshot_copyable, PageMenuOutcome{std::nullopt, true});
     separator();
   }
-  item(kCopy, "Ctrl+C", in.selected_text.has_value(),
+  item(kCopy, shortcut_text(UiAction::Copy), in.selected_text.has_value(),
        in.selected_text ? act(PageAction{PageAction::CopySelectedText{*in.selected_text}}) : PageMenuOutcome{});
-  item(kCopyPageText, nullptr, true, act(PageAction{PageAction::CopyPageText{in.doc, in.page}}));
+  item(kCopyPageText, "", true, act(PageAction{PageAction::CopyPageText{in.doc, in.page}}));
   if (in.selected_text) {
     separator();
     items.push_back(PageMenuItem{Kind::HighlightRow, kHighlight.str()});
-    item(kUnderline, nullptr, true, act(PageAction{PageAction::AddMark{std::nullopt, MarkKind::Underline}}));
-    item(kStrikethrough, nullptr, true, act(PageAction{PageAction::AddMark{std::nullopt, MarkKind::Strikeout}}));
+    item(kUnderline, "", true, act(PageAction{PageAction::AddMark{std::nullopt, MarkKind::Underline}}));
+    item(kStrikethrough, "", true, act(PageAction{PageAction::AddMark{std::nullopt, MarkKind::Strikeout}}));
   }
   if (in.mark) {
     separator();
     const PageAction remove{PageAction::RemoveMark{in.mark->annot_index, in.mark->page}};
     switch (static_cast<MarkKind>(in.mark->kind)) {
       case MarkKind::Note:
-        item(kOpenNote, nullptr, true, act(PageAction{PageAction::OpenNote{in.mark->annot_index, in.mark->page}}));
-        item(kDeleteNote, nullptr, true, act(remove));
+        item(kOpenNote, "", true, act(PageAction{PageAction::OpenNote{in.mark->annot_index, in.mark->page}}));
+        item(kDeleteNote, "", true, act(remove));
         break;
-      case MarkKind::Highlight: item(kRemoveHighlight, nullptr, true, act(remove)); break;
-      case MarkKind::Underline: item(kRemoveUnderline, nullptr, true, act(remove)); break;
-      case MarkKind::Strikeout: item(kRemoveStrikethrough, nullptr, true, act(remove)); break;
+      case MarkKind::Highlight: item(kRemoveHighlight, "", true, act(remove)); break;
+      case MarkKind::Underline: item(kRemoveUnderline, "", true, act(remove)); break;
+      case MarkKind::Strikeout: item(kRemoveStrikethrough, "", true, act(remove)); break;
     }
   }
   return items;
@@ -95,10 +96,12 @@ PageMenuOutcome show_page_context_menu(const PageMenuInputs& in) {
         if (swatch) out = PageMenuOutcome{std::move(swatch), false};
         break;
       }
-      case PageMenuItem::Kind::Item:
+      case PageMenuItem::Kind::Item: {
         // A clicked item closes the menu; its outcome replaces any other.
-        if (ImGui::MenuItem(row.label.c_str(), row.shortcut, false, row.enabled)) out = row.outcome;
+        const char* shortcut = row.shortcut.empty() ? nullptr : row.shortcut.c_str();
+        if (ImGui::MenuItem(row.label.c_str(), shortcut, false, row.enabled)) out = row.outcome;
         break;
+      }
     }
   }
   return out;

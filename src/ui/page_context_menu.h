@@ -35,7 +35,7 @@ struct PageMenuItem {
   enum class Kind { Item, Separator, HighlightRow };
   Kind kind = Kind::Item;
   std::string label;
-  const char* shortcut = nullptr;
+  std::string shortcut;  // the chord that does the same, if any
   bool enabled = true;
   PageMenuOutcome outcome;  // what a click yields
 };

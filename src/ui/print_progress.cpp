@@ -9,6 +9,7 @@
 #include "text.h"
 #include "ui/item_rects.h"
 #include "ui/panels.h"
+#include "ui/spinner.h"
 
 namespace {
 
@@ -16,16 +17,10 @@ constexpr Text kPrintingPage{"Printing page {} of {}", "Mencetak halaman {} dari
 constexpr Text kCancel{"Cancel", "Batalkan"};
 constexpr float kBarWidth = 220.0f;
 
-// A rotating arc the height of a button.
+// A spinner the height of a button.
 void spinner() {
   const float size = ImGui::GetFrameHeight();
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const ImVec2 centre(origin.x + size / 2, origin.y + size / 2);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PathArcTo(centre, size * 0.35f, start, start + 4.5f, 24);
-  draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), false, size * 0.1f);
-  ImGui::Dummy(ImVec2(size, size));
+  spinner_item(size, SpinnerLook{size * 0.35f, size * 0.1f, ImGui::GetColorU32(ImGuiCol_Text)});
 }
 
 // The bar, with a pulse running over its fill and a small arc turning at its
@@ -44,10 +39,8 @@ void animated_bar(float fraction, const std::string& text) {
                         ImVec2(origin.x + std::min(pulse + half, filled), origin.y + size.y - 1),
                         IM_COL32(255, 255, 255, 48));
   }
-  const float r = size.y * 0.22f;
   const ImVec2 centre(origin.x + size.x - size.y / 2, origin.y + size.y / 2);
-  draw->PathArcTo(centre, r, t * 6.0f, t * 6.0f + 4.0f, 16);
-  draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), false, 1.5f);
+  draw_spinner(*draw, centre, SpinnerLook{size.y * 0.22f, 1.5f, ImGui::GetColorU32(ImGuiCol_Text), 16, 4.0f});
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+
+#include <fmt/format.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -94,6 +97,35 @@ const std::array<Chord, 37> kChords = {{
     {SDLK_END, kNone, When::ReadyNotTyping, UiAction::LastPage},
 }};
 
+// The chords read after the zoom gesture (read_copy_chord, read_select_all_chord).
+const Chord kCopyChord{SDLK_c, kCtrl, When::Always, UiAction::Copy};
+const Chord kSelectAllChord{SDLK_a, kCtrl, When::Always, UiAction::SelectAllOnPage};
+
+std::string key_text(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_PLUS: return "+";
+    case SDLK_EQUALS: return "=";
+    case SDLK_MINUS: return "\u2212";  // the minus sign, as wide as the plus
+    case SDLK_LEFT: return "\u2190";
+    case SDLK_RIGHT: return "\u2192";
+    case SDLK_PAGEUP: return "PgUp";
+    case SDLK_PAGEDOWN: return "PgDn";
+    case SDLK_ESCAPE: return "Esc";
+    default: break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(key - SDLK_F1 + 1);
+  return SDL_GetKeyName(key);  // digits, Tab, Home, End
+}
+
+std::string chord_text(const Chord& chord) {
+  std::string text;
+  if ((chord.modifiers & kCtrl) != 0) text += "Ctrl+";
+  if ((chord.modifiers & kShift) != 0) text += "Shift+";
+  if ((chord.modifiers & kAlt) != 0) text += "Alt+";
+  return text + key_text(chord.key);
+}
+
 bool holds(When when, const ShortcutInputs& inputs) {
   switch (when) {
     case When::Always: return true;
@@ -116,12 +148,21 @@ std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const Short
   return actions;
 }
 
-bool read_copy_chord(std::vector<KeyPress>& presses) {
-  return consume(presses, Chord{SDLK_c, kCtrl, When::Always, UiAction::Copy});
+bool read_copy_chord(std::vector<KeyPress>& presses) { return consume(presses, kCopyChord); }
+
+bool read_select_all_chord(std::vector<KeyPress>& presses) { return consume(presses, kSelectAllChord); }
+
+std::string shortcut_text(const UiAction& action) {
+  for (const Chord& chord : kChords)
+    if (chord.action == action) return chord_text(chord);
+  for (const Chord& chord : {kCopyChord, kSelectAllChord})
+    if (chord.action == action) return chord_text(chord);
+  return "";
 }
 
-bool read_select_all_chord(std::vector<KeyPress>& presses) {
-  return consume(presses, Chord{SDLK_a, kCtrl, When::Always, UiAction::SelectAllOnPage});
+std::string with_shortcut(std::string_view label, const UiAction& action) {
+  const std::string chord = shortcut_text(action);
+  return chord.empty() ? std::string(label) : fmt::format("{} ({})", label, chord);
 }
 
 void read_frame_keys(AppState& app, WindowFrame& frame, bool typing) {

@@ -3,6 +3,8 @@
 // key presses (the window shell fills it from SDL key events, auto-repeats
 // included) and turned into actions. A matching press is consumed, so no
 // later chord sees it.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -22,6 +24,13 @@ std::vector<UiAction> read_shortcuts(std::vector<KeyPress>& presses, const Short
 // Each consumes its presses; true when there was one.
 bool read_copy_chord(std::vector<KeyPress>& presses);
 bool read_select_all_chord(std::vector<KeyPress>& presses);
+
+// How menus and tooltips write the chord that does `action`: the first of
+// the table's chords for it ("Ctrl+Shift+S", "Alt+←", "PgUp"); empty when
+// no chord does it.
+std::string shortcut_text(const UiAction& action);
+// A tooltip's "label (chord)", or the label alone when no chord does it.
+std::string with_shortcut(std::string_view label, const UiAction& action);
 
 // The frame's shortcut steps, run before the toolkit sees the frame's keys so
 // that a consumed press reaches no widget: the chords, then Copy and Select

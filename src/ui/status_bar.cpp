@@ -21,12 +21,10 @@ namespace {
 
 using A = UiAction;
 
-constexpr Text kFirst{"First page (Home)", "Halaman pertama (Home)"};
-constexpr Text kPrevious{"Previous page (PgUp)", "Halaman sebelumnya (PgUp)"};
-constexpr Text kNext{"Next page (PgDn)", "Halaman berikutnya (PgDn)"};
-constexpr Text kLast{"Last page (End)", "Halaman terakhir (End)"};
-constexpr Text kBack{"Back (Alt+←)", "Kembali (Alt+←)"};
-constexpr Text kForward{"Forward (Alt+→)", "Maju (Alt+→)"};
+constexpr Text kFirst{"First page", "Halaman pertama"};
+constexpr Text kPrevious{"Previous page", "Halaman sebelumnya"};
+constexpr Text kNext{"Next page", "Halaman berikutnya"};
+constexpr Text kLast{"Last page", "Halaman terakhir"};
 constexpr Text kOfPages{" of {} ", " dari {} "};
 constexpr Text kSingle{"Single page", "Satu halaman"};
 constexpr Text kContinuous{"Continuous", "Bergulir"};
@@ -159,22 +157,22 @@ void show_status_bar(std::vector<DocumentTab>& tabs, std::uint64_t active_tab, c
     ClipBeforeRightPart clip(layout_buttons_width(tab->zoom));
     grey(page_size_text(*tab));
     separator();
-    icon_button(actions, IconId::FirstPage, kFirst.get(), not_first, A::FirstPage);
+    shortcut_button(actions, IconId::FirstPage, kFirst.get(), not_first, false, A::FirstPage);
     ImGui::SameLine();
-    icon_button(actions, IconId::Previous, kPrevious.get(), not_first, A::PreviousPage);
+    shortcut_button(actions, IconId::Previous, kPrevious.get(), not_first, false, A::PreviousPage);
     ImGui::SameLine();
     page_number_field(*tab, focus_page_number);
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(format_text(kOfPages, count).c_str());
     ImGui::SameLine();
-    icon_button(actions, IconId::Next, kNext.get(), not_last, A::NextPage);
+    shortcut_button(actions, IconId::Next, kNext.get(), not_last, false, A::NextPage);
     ImGui::SameLine();
-    icon_button(actions, IconId::LastPage, kLast.get(), not_last, A::LastPage);
+    shortcut_button(actions, IconId::LastPage, kLast.get(), not_last, false, A::LastPage);
     ImGui::SameLine(0.0f, 6.0f);
-    icon_button(actions, IconId::Back, kBack.get(), !tab->back_stack.empty(), A::Back);
+    shortcut_button(actions, IconId::Back, kBackLabel.get(), !tab->back_stack.empty(), false, A::Back);
     ImGui::SameLine();
-    icon_button(actions, IconId::Forward, kForward.get(), !tab->forward_stack.empty(), A::Forward);
+    shortcut_button(actions, IconId::Forward, kForwardLabel.get(), !tab->forward_stack.empty(), false, A::Forward);
     separator();
     grey(status_text);
     note_item("status text");

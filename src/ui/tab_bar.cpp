@@ -5,11 +5,12 @@
 #include "app/paths.h"
 #include "text.h"
 #include "ui/item_rects.h"
+#include "ui/shortcuts.h"
 #include "ui/text_size.h"
 
 namespace {
 
-constexpr Text kClose{"Close (Ctrl+W)", "Tutup (Ctrl+W)"};
+constexpr Text kClose{"Close", "Tutup"};
 constexpr float kTitleSize = 12.5f;
 constexpr float kCloseSize = 10.0f;
 const ImVec2 kMargin(8.0f, 3.0f);
@@ -53,7 +54,7 @@ void show_tab_header(const DocumentTab& tab, std::uint64_t index, std::vector<Ui
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + offset);
   if (text_button("##close", kCloseGlyph, kCloseSize, IM_COL32(31, 35, 40, 255))) close_request = index;
   note_item(fmt::format("close {}", index));
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kClose.str().c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", with_shortcut(kClose.get(), UiAction::CloseTab).c_str());
 }
 
 void show_tab_bar(const std::vector<DocumentTab>& tabs, std::uint64_t active_tab, std::vector<UiAction>& actions,

@@ -12,34 +12,34 @@
 #include "ui/icons.h"
 #include "ui/item_rects.h"
 #include "ui/right_part.h"
+#include "ui/shortcuts.h"
 
 namespace {
 
 using A = UiAction;
 
-constexpr Text kOpen{"Open (Ctrl+O)", "Buka (Ctrl+O)"};
-constexpr Text kSaveCopy{"Save a copy as (Ctrl+Shift+S)", "Simpan salinan sebagai (Ctrl+Shift+S)"};
-constexpr Text kPrint{"Print (Ctrl+P)", "Cetak (Ctrl+P)"};
-constexpr Text kBack{"Back (Alt+←)", "Kembali (Alt+←)"};
-constexpr Text kForward{"Forward (Alt+→)", "Maju (Alt+→)"};
-constexpr Text kHand{"Hand tool (H)", "Alat tangan (H)"};
-constexpr Text kSelect{"Select text (V) — drag over text, double-click for a word, then Ctrl+C",
-                       "Pilih teks (V) — seret di atas teks, klik ganda untuk satu kata, lalu Ctrl+C"};
+constexpr Text kOpen{"Open", "Buka"};
+constexpr Text kSaveCopy{"Save a copy as", "Simpan salinan sebagai"};
+constexpr Text kPrint{"Print", "Cetak"};
+constexpr Text kHand{"Hand tool", "Alat tangan"};
+// The tools' chords, then Copy's.
+constexpr Text kSelect{"Select text ({}) — drag over text, double-click for a word, then {}",
+                       "Pilih teks ({}) — seret di atas teks, klik ganda untuk satu kata, lalu {}"};
 constexpr Text kSnapshot{
-    "Snapshot (G) — drag a rectangle, adjust it, then right-click › Copy page selection (or Ctrl+C)",
-    "Ambil gambar area (G) — seret kotak, sesuaikan, lalu klik kanan › Salin pilihan halaman (atau Ctrl+C)"};
-constexpr Text kNote{"Add note (N) — click on the page where it goes",
-                     "Tambah catatan (N) — klik di halaman tempat catatan diletakkan"};
-constexpr Text kZoomOut{"Zoom out (Ctrl \u2212)", "Perkecil (Ctrl \u2212)"};
-constexpr Text kZoomIn{"Zoom in (Ctrl +)", "Perbesar (Ctrl +)"};
-constexpr Text kActual{"Actual size (Ctrl+1)", "Ukuran sebenarnya (Ctrl+1)"};
-constexpr Text kFitWidth{"Fit width (Ctrl+2)", "Sesuaikan lebar (Ctrl+2)"};
-constexpr Text kFitPage{"Fit page (Ctrl+0)", "Sesuaikan halaman (Ctrl+0)"};
-constexpr Text kRotateLeft{"Rotate left (Ctrl+Shift \u2212)", "Putar ke kiri (Ctrl+Shift \u2212)"};
-constexpr Text kRotateRight{"Rotate right (Ctrl+Shift +)", "Putar ke kanan (Ctrl+Shift +)"};
-constexpr Text kSidePanel{"Side panel (F4)", "Panel samping (F4)"};
-constexpr Text kFullScreen{"Full screen (F11)", "Layar penuh (F11)"};
-constexpr Text kProperties{"Document properties (Ctrl+D)", "Properti dokumen (Ctrl+D)"};
+    "Snapshot ({}) — drag a rectangle, adjust it, then right-click › Copy page selection (or {})",
+    "Ambil gambar area ({}) — seret kotak, sesuaikan, lalu klik kanan › Salin pilihan halaman (atau {})"};
+constexpr Text kNote{"Add note ({}) — click on the page where it goes",
+                     "Tambah catatan ({}) — klik di halaman tempat catatan diletakkan"};
+constexpr Text kZoomOut{"Zoom out", "Perkecil"};
+constexpr Text kZoomIn{"Zoom in", "Perbesar"};
+constexpr Text kActual{"Actual size", "Ukuran sebenarnya"};
+constexpr Text kFitWidth{"Fit width", "Sesuaikan lebar"};
+constexpr Text kFitPage{"Fit page", "Sesuaikan halaman"};
+constexpr Text kRotateLeft{"Rotate left", "Putar ke kiri"};
+constexpr Text kRotateRight{"Rotate right", "Putar ke kanan"};
+constexpr Text kSidePanel{"Side panel", "Panel samping"};
+constexpr Text kFullScreen{"Full screen", "Layar penuh"};
+constexpr Text kProperties{"Document properties", "Properti dokumen"};
 
 UiAction tool_action(Tool t) { return UiAction(A::SetTool, static_cast<std::uint8_t>(t)); }
 
@@ -88,53 +88,56 @@ void show_toolbar(ToolbarState& s) {
   }
   std::optional<ClipBeforeRightPart> clip(std::in_place, right_width);
 
-  icon_toggle_button(actions, IconId::Open, kOpen.get(), true, false, A::Open);
+  shortcut_button(actions, IconId::Open, kOpen.get(), true, false, A::Open);
   next();
-  icon_toggle_button(actions, IconId::SaveCopy, kSaveCopy.get(), s.has_tab, false, A::SaveCopy);
+  shortcut_button(actions, IconId::SaveCopy, kSaveCopy.get(), s.has_tab, false, A::SaveCopy);
   next();
-  icon_toggle_button(actions, IconId::Print, kPrint.get(), s.ready && !s.printing, false, A::Print);
+  shortcut_button(actions, IconId::Print, kPrint.get(), s.ready && !s.printing, false, A::Print);
   separator();
   // The history buttons read the stacks whatever the tab's state.
-  icon_toggle_button(actions, IconId::Back, kBack.get(), tab != nullptr && !tab->back_stack.empty(), false, A::Back);
+  shortcut_button(actions, IconId::Back, kBackLabel.get(), tab != nullptr && !tab->back_stack.empty(), false, A::Back);
   next();
-  icon_toggle_button(actions, IconId::Forward, kForward.get(), tab != nullptr && !tab->forward_stack.empty(), false,
-                     A::Forward);
+  shortcut_button(actions, IconId::Forward, kForwardLabel.get(), tab != nullptr && !tab->forward_stack.empty(), false,
+                  A::Forward);
   separator();
-  icon_toggle_button(actions, IconId::HandTool, kHand.get(), true, s.tool == Tool::Hand, tool_action(Tool::Hand));
+  // A tool's tooltip names its chord, and Copy's where copying follows.
+  auto tool_button = [&](IconId icon, const Text& tip, Tool t) {
+    const UiAction action = tool_action(t);
+    const std::string tooltip = format_text(tip, shortcut_text(action), shortcut_text(A::Copy));
+    icon_toggle_button(actions, icon, tooltip, true, s.tool == t, action);
+  };
+  shortcut_button(actions, IconId::HandTool, kHand.get(), true, s.tool == Tool::Hand, tool_action(Tool::Hand));
   next();
-  icon_toggle_button(actions, IconId::SelectText, kSelect.get(), true, s.tool == Tool::SelectText,
-                     tool_action(Tool::SelectText));
+  tool_button(IconId::SelectText, kSelect, Tool::SelectText);
   next();
-  icon_toggle_button(actions, IconId::Snapshot, kSnapshot.get(), true, s.tool == Tool::Snapshot,
-                     tool_action(Tool::Snapshot));
+  tool_button(IconId::Snapshot, kSnapshot, Tool::Snapshot);
   next();
-  icon_toggle_button(actions, IconId::AddNote, kNote.get(), true, s.tool == Tool::AddNote,
-                     tool_action(Tool::AddNote));
+  tool_button(IconId::AddNote, kNote, Tool::AddNote);
   separator();
-  icon_toggle_button(actions, IconId::ZoomOut, kZoomOut.get(), s.ready, false, A::ZoomOut);
+  shortcut_button(actions, IconId::ZoomOut, kZoomOut.get(), s.ready, false, A::ZoomOut);
   next();
   if (s.ready) {
     zoom_box(*tab);
     next();
   }
-  icon_toggle_button(actions, IconId::ZoomIn, kZoomIn.get(), s.ready, false, A::ZoomIn);
+  shortcut_button(actions, IconId::ZoomIn, kZoomIn.get(), s.ready, false, A::ZoomIn);
   next();
-  icon_toggle_button(actions, IconId::ActualSize, kActual.get(), s.ready, false, A::ActualSize);
+  shortcut_button(actions, IconId::ActualSize, kActual.get(), s.ready, false, A::ActualSize);
   next();
-  icon_toggle_button(actions, IconId::FitWidth, kFitWidth.get(), s.ready, tab != nullptr && tab->fit == FitMode::Width,
-                     A::FitWidth);
+  shortcut_button(actions, IconId::FitWidth, kFitWidth.get(), s.ready, tab != nullptr && tab->fit == FitMode::Width,
+                  A::FitWidth);
   next();
-  icon_toggle_button(actions, IconId::FitPage, kFitPage.get(), s.ready, tab != nullptr && tab->fit == FitMode::Page,
-                     A::FitPage);
+  shortcut_button(actions, IconId::FitPage, kFitPage.get(), s.ready, tab != nullptr && tab->fit == FitMode::Page,
+                  A::FitPage);
   separator();
-  icon_toggle_button(actions, IconId::RotateLeft, kRotateLeft.get(), s.ready, false, A::RotateLeft);
+  shortcut_button(actions, IconId::RotateLeft, kRotateLeft.get(), s.ready, false, A::RotateLeft);
   next();
-  icon_toggle_button(actions, IconId::RotateRight, kRotateRight.get(), s.ready, false, A::RotateRight);
+  shortcut_button(actions, IconId::RotateRight, kRotateRight.get(), s.ready, false, A::RotateRight);
   separator();
-  icon_toggle_button(actions, IconId::SidePanelToggle, kSidePanel.get(), true, s.side_panel_open,
-                     A::ToggleSidePanel);
+  shortcut_button(actions, IconId::SidePanelToggle, kSidePanel.get(), true, s.side_panel_open,
+                  A::ToggleSidePanel);
   next();
-  icon_toggle_button(actions, IconId::FullScreen, kFullScreen.get(), true, false, A::ToggleFullScreen);
+  shortcut_button(actions, IconId::FullScreen, kFullScreen.get(), true, false, A::ToggleFullScreen);
   separator();
   clip.reset();
   if (s.ready) {
@@ -148,7 +151,8 @@ void show_toolbar(ToolbarState& s) {
 void show_properties_button(ToolbarState& s) {
   // The rest of the row, right to left: the button stands at the right end.
   ImGui::SetCursorPosX(right_part_x(kIconButtonSize));
-  if (paint_icon_button(IconId::DocumentProperties, kProperties.get(), s.ready, false).clicked)
+  const std::string tooltip = with_shortcut(kProperties.get(), A::ShowProperties);
+  if (paint_icon_button(IconId::DocumentProperties, tooltip, s.ready, false).clicked)
     s.actions.emplace_back(A::ShowProperties);
 }
 

@@ -3,6 +3,11 @@
 // zoom with its zoom box, fit modes, rotation, side panel and full screen,
 // the find box of a ready document, and the properties button at the right.
 #include "app/bar_states.h"
+#include "text.h"
+
+// The history buttons' labels, here and in the status bar.
+inline constexpr Text kBackLabel{"Back", "Kembali"};
+inline constexpr Text kForwardLabel{"Forward", "Maju"};
 
 // The toolbar's row, without wrapping.
 void toolbar_row(ToolbarState& state);

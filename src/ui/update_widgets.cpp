@@ -5,6 +5,7 @@
 #include "app/dispatch.h"
 #include "platform/browser.h"
 #include "platform/fonts.h"
+#include "ui/spinner.h"
 
 void open_download_page() { open_in_browser(kProductPage); }
 
@@ -32,10 +33,8 @@ void spinner_row(const std::string& text) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float pad = ImGui::GetStyle().FramePadding.y;
   const ImVec2 centre(origin.x + size / 2, origin.y + pad + size / 2);
-  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PathArcTo(centre, size * 0.4f, start, start + 4.5f, 24);
-  draw->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), false, size * 0.12f);
+  draw_spinner(*ImGui::GetWindowDrawList(), centre,
+               SpinnerLook{size * 0.4f, size * 0.12f, ImGui::GetColorU32(ImGuiCol_Text)});
   ImGui::Dummy(ImVec2(size, size + 2 * pad));
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();

@@ -198,7 +198,7 @@ TEST(Tabs, CloseSendsCloseToTheWorker) {
   app.engine.send_engine_command(cmd::Save{true, 1, path});
   reply::Saved saved = h.expect<reply::Saved>();
   EXPECT_EQ(saved.doc, 1u);
-  EXPECT_EQ(saved.error, "document closed");
+  EXPECT_EQ(saved.error, kDocumentClosed);
 }
 
 TEST(Tabs, SaveDocumentAsksForAnInPlaceSave) {

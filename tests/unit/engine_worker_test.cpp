@@ -103,16 +103,16 @@ TEST(EngineWorkerLoop, UnknownDocumentAnswersOnlySaveSetFormFieldAndPrint) {
   EXPECT_FALSE(worker.client.cancel_print->load()) << "a Print send clears a leftover cancel";
 
   auto saved = worker.expect<reply::Saved>();
-  EXPECT_EQ(saved.error, "document closed");
+  EXPECT_EQ(saved.error, kDocumentClosed);
   EXPECT_EQ(saved.path, "/some/where.pdf");
   EXPECT_TRUE(saved.in_place);
   auto set = worker.expect<reply::FormFieldSet>();
-  EXPECT_EQ(set.error, "document closed");
+  EXPECT_EQ(set.error, kDocumentClosed);
   EXPECT_EQ(set.page, 4);
   auto finished = worker.expect<reply::PrintFinished>();
   auto* failed = std::get_if<reply::PrintFailed>(&finished.outcome);
   ASSERT_NE(failed, nullptr);
-  EXPECT_EQ(failed->error, "document closed");
+  EXPECT_EQ(failed->error, kDocumentClosed);
   EXPECT_FALSE(failed->cancelled);
   EXPECT_TRUE(*deleted) << "the worker deletes the device context it was handed";
   EXPECT_TRUE(worker.quiet_for());
@@ -128,7 +128,7 @@ TEST(EngineWorkerLoop, CloseThenRenderInOneGoRendersNothing) {
   worker.send(cmd::PageText{0, 1});
   EXPECT_TRUE(worker.quiet_for());
   worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
-  EXPECT_EQ(worker.expect<reply::Saved>().error, "document closed");
+  EXPECT_EQ(worker.expect<reply::Saved>().error, kDocumentClosed);
 }
 
 TEST(EngineWorkerLoop, DroppingTheClientEndsTheWorkerAfterClosingDocuments) {

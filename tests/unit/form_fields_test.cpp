@@ -149,7 +149,7 @@ TEST(FormFields, FillingChangesTheListAndSurvivesSaving) {
   EXPECT_EQ(set(worker, 1u << 31, EditToggle{}), "kolom itu sudah tidak ada");
   set_language(Language::English);
   EXPECT_EQ(set(worker, 2, EditChoose{7}), "this field cannot be changed");
-  EXPECT_EQ(set(worker, 1, EditText{"x"}, 5), "document closed");
+  EXPECT_EQ(set(worker, 1, EditText{"x"}, 5), kDocumentClosed);
   std::vector<FormField> after = list(worker);
   EXPECT_EQ(value_of<FormText>(after[3]).value, "fixed");
   EXPECT_FALSE(value_of<FormCheckbox>(after[4]).checked);

@@ -241,3 +241,36 @@ TEST_F(ReadmeShortcuts, TableMatchesTheProgram) {
   open_ready(pdf("shortcuts.pdf"));
   EXPECT_EQ(differences(rows, true), std::vector<std::string>{});
 }
+
+// Every chord the menus, tooltips and toolbar show (shortcut_text, for every
+// action) is one the table gives that action, and the program does it.
+TEST_F(ReadmeShortcuts, EveryShownChordIsOneTheTableActsOn) {
+  const std::vector<Row> rows = readme_rows();
+  // The shown texts' own key names beside the README's.
+  const std::map<std::string, std::string> shown_keys = {
+      {"\u2212", "-"}, {"\u2190", "Left"}, {"\u2192", "Right"}, {"PgUp", "Page Up"}, {"PgDn", "Page Down"}};
+  open_ready(pdf("shortcuts.pdf"));
+  int shown = 0;
+  for (std::uint8_t code = 0; code < UiAction::kCodeCount; ++code) {
+    for (std::uint8_t small = 0; small < 4; ++small) {
+      const UiAction action(static_cast<UiAction::Code>(code), small);
+      std::string text = shortcut_text(action);
+      if (text.empty()) continue;
+      ++shown;
+      const std::size_t key_at = text.ends_with("++") ? text.size() - 1 : text.rfind('+') + 1;
+      const auto alias = shown_keys.find(text.substr(key_at));
+      if (alias != shown_keys.end()) text = text.substr(0, key_at) + alias->second;
+      const auto [key, modifiers] = chord_named(text);
+      bool in_table = false;
+      for (const Row& row : rows) in_table |= row.key == key && row.modifiers == modifiers && row.action == action;
+      EXPECT_TRUE(in_table) << shortcut_text(action) << " is shown for an action the table gives it no chord for";
+      app_->pending_actions.clear();
+      WindowFrame input;
+      input.key_presses.push_back(KeyPress{key, modifiers});
+      read_frame_keys(*app_, input, false);
+      EXPECT_EQ(app_->pending_actions, std::vector<UiAction>{action}) << shortcut_text(action);
+    }
+  }
+  EXPECT_GE(shown, 30);
+  app_->pending_actions.clear();
+}
