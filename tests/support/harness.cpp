@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,34 @@ void write_file(const std::string& path, const std::string& bytes) {
   file << bytes;
 }
 
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds pause) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+std::string write_argument_recorder(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.file(name);
+  write_file(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("args.tmp") + "'\nmv '" + dir.file("args.tmp") +
+                       "' '" + dir.file("args") + "'\n");
+  ::chmod(path.c_str(), 0700);
+  return path;
+}
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
 Worker::Worker() : local("LOCALAPPDATA", dir.file("local")) {
   auto started = start_engine_worker([counter = repaints] { ++*counter; });
   if (!started) std::abort();
@@ -79,15 +108,20 @@ std::optional<EngineReply> Worker::next(std::chrono::milliseconds timeout) {
 }
 
 bool Worker::repainted(int count, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (*repaints < count) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return poll_until([&] { return *repaints >= count; }, timeout, std::chrono::milliseconds(1));
+}
+
+bool Worker::answers_nothing_before_a_follow_up() {
+  constexpr DocId kNeverHeld = ~DocId{0};
+  send(cmd::Save{false, kNeverHeld, "/follow-up"});
+  const std::optional<EngineReply> reply = next();
+  const auto* saved = reply ? std::get_if<reply::Saved>(&*reply) : nullptr;
+  if (saved == nullptr || saved->doc != kNeverHeld) {
+    ADD_FAILURE() << "another reply came before the follow-up's: kind " << (reply ? int(reply->index()) : -1);
+    return false;
   }
   return true;
 }
-
-bool Worker::quiet_for(std::chrono::milliseconds window) { return !next(window).has_value(); }
 
 reply::Opened Worker::open(DocId doc, const std::string& path, std::optional<std::string> password) {
   send(cmd::Open{doc, std::move(password), path});

@@ -3,6 +3,7 @@
 // engine worker whose local folder is private to the test.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,19 @@ class ScopedEnv {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// What a shell command writes to its standard output (a tool reading a saved file).
+std::string command_output(const std::string& command);
+
+// Asks `done` again and again, `pause` between asks, until it holds or the
+// time is up; true when it held. Every wait of the tests for something that
+// happens on its own (another thread, another process) goes through it.
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                std::chrono::milliseconds pause = std::chrono::milliseconds(5));
+
+// A stand-in installer in `dir`: writes its arguments, one a line, to the
+// file "args" of `dir`, renamed into place so that a reader never sees half
+// of it. Its path.
+std::string write_argument_recorder(const TempDir& dir, const std::string& name);
 
 // A running engine worker with LOCALAPPDATA in its own temporary folder.
 class Worker {
@@ -68,8 +82,10 @@ class Worker {
     }
     return std::get<R>(std::move(*reply));
   }
-  // True when no reply arrives within the window.
-  bool quiet_for(std::chrono::milliseconds window = std::chrono::milliseconds(300));
+  // Sends a command that is always answered (a save of a document the
+  // worker never held) and reads the next reply: true when it is that
+  // answer, so that the commands sent before it were answered by nothing.
+  bool answers_nothing_before_a_follow_up();
   // The repaint follows its reply: waits until at least `count` have come.
   bool repainted(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Opens a file as `doc` and waits for Opened.

@@ -15,16 +15,6 @@
 
 using namespace testing_support;
 
-namespace {
-bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-}  // namespace
 
 // A stand-in xdg-open on PATH reports how it was started.
 TEST(Browser, StartsDetachedAndIsReaped) {
@@ -40,7 +30,7 @@ TEST(Browser, StartsDetachedAndIsReaped) {
   ScopedEnv path("PATH", dir.path() + ":/usr/bin:/bin");
 
   open_in_browser("https://quillora.example/?a=1&b=two words");
-  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(report); }));
+  ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(report); }));
   std::istringstream lines(read_file(report));
   std::string address, pid, sid, stdin_target;
   std::getline(lines, address);
@@ -53,5 +43,5 @@ TEST(Browser, StartsDetachedAndIsReaped) {
   EXPECT_EQ(stdin_target, "/dev/null");
   // Once it ends nothing is left behind, not even a zombie.
   const pid_t child = std::stoi(pid);
-  EXPECT_TRUE(wait_until([&] { return ::kill(child, 0) != 0 && errno == ESRCH; }));
+  EXPECT_TRUE(poll_until([&] { return ::kill(child, 0) != 0 && errno == ESRCH; }));
 }

@@ -111,13 +111,12 @@ class AppFixture : public ::testing::Test {
   // Runs frames until the condition holds (the worker answers meanwhile).
   template <class F>
   bool frames_until(F condition, std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      frame();
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return testing_support::poll_until(
+        [&] {
+          frame();
+          return condition();
+        },
+        timeout);
   }
 
   // Opens a file and waits until its tab is ready.

@@ -45,12 +45,12 @@ class DialogsTest : public AppFixture {
   template <class F>
   bool frames_until_closing(F condition) {
     bool closing = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      closing |= has_command(frame(), viewport::Close{});
-      if (condition()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testing_support::poll_until(
+        [&] {
+          closing |= has_command(frame(), viewport::Close{});
+          return condition();
+        },
+        std::chrono::seconds(20));
     return closing;
   }
 

@@ -115,8 +115,9 @@ TEST(EngineWorkerLoop, UnknownDocumentAnswersOnlySaveSetFormFieldAndPrint) {
   EXPECT_EQ(failed->error, kDocumentClosed);
   EXPECT_FALSE(failed->cancelled);
   EXPECT_TRUE(*deleted) << "the worker deletes the device context it was handed";
-  EXPECT_TRUE(worker.quiet_for());
-  EXPECT_EQ(*worker.repaints, 3) << "every reply, and only a reply, asks for a repaint";
+  EXPECT_TRUE(worker.answers_nothing_before_a_follow_up());
+  EXPECT_TRUE(worker.repainted(4));
+  EXPECT_EQ(*worker.repaints, 4) << "every reply, and only a reply, asks for a repaint";
 }
 
 TEST(EngineWorkerLoop, CloseThenRenderInOneGoRendersNothing) {
@@ -126,7 +127,7 @@ TEST(EngineWorkerLoop, CloseThenRenderInOneGoRendersNothing) {
   worker.send(cmd::Close{1});
   worker.send(cmd::RenderPage{RenderKind::Page, 0, 0, 200, 1, 1});
   worker.send(cmd::PageText{0, 1});
-  EXPECT_TRUE(worker.quiet_for());
+  EXPECT_TRUE(worker.answers_nothing_before_a_follow_up());
   worker.send(cmd::Save{false, 1, worker.dir.file("copy.pdf")});
   EXPECT_EQ(worker.expect<reply::Saved>().error, kDocumentClosed);
 }

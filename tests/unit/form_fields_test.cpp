@@ -48,16 +48,6 @@ V value_of(const FormField& field) {
   return std::holds_alternative<V>(field.value) ? std::get<V>(field.value) : V{};
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST(FormFields, ListsEachKindWithItsValue) {
@@ -163,11 +153,12 @@ TEST(FormFields, FillingChangesTheListAndSurvivesSaving) {
   for (const std::string& file : {path, copy}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0);
-    const std::string objects = run("mutool show -g '" + file + "' grep 2>/dev/null");
+    const std::string objects = command_output("mutool show -g '" + file + "' grep 2>/dev/null");
     EXPECT_NE(objects.find("/V(Siti Rahma)"), std::string::npos) << objects;
     EXPECT_NE(objects.find("/V(blue)"), std::string::npos);
     EXPECT_NE(objects.find("/AS/Yes"), std::string::npos);
-    EXPECT_NE(run("pdftotext '" + file + "' -").find("Siti Rahma"), std::string::npos) << "the value has its appearance";
+    EXPECT_NE(command_output("pdftotext '" + file + "' -").find("Siti Rahma"), std::string::npos)
+        << "the value has its appearance";
     worker.open(2, file);
     std::vector<FormField> reread = list(worker, 2);
     worker.send(cmd::Close{2});
@@ -233,7 +224,7 @@ TEST(FormFields, AChoiceInAMultiSelectListLeavesThatOptionAloneSelected) {
   }
   worker.send(cmd::Save{true, 1, path});
   EXPECT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
-  const std::string objects = run("mutool show -g '" + path + "' grep 2>/dev/null");
+  const std::string objects = command_output("mutool show -g '" + path + "' grep 2>/dev/null");
   EXPECT_NE(objects.find("/I[1]/"), std::string::npos) << objects;
   EXPECT_NE(objects.find("/V[(one)]"), std::string::npos) << objects;
 }

@@ -41,10 +41,7 @@ bool tooltip_shown() { return window_shown("##Tooltip_00"); }
 class FormOverlayTest : public ViewFixture {
  protected:
   FormOverlayTest() {
-    pages(1, PageSize{600, 800});
-    tab_.fit = FitMode::Zoom;
-    tab_.zoom = 0.75f;
-    ImGui::GetIO().DisplaySize = ImVec2(800, 900);
+    one_point_per_pdf_point(1);
     headless::install_key_map();
     record_item_rects(true);
     tab_.form_fields[0] = {
@@ -59,7 +56,6 @@ class FormOverlayTest : public ViewFixture {
   ~FormOverlayTest() override { record_item_rects(false); }
 
   // The screen point of a PDF point: the page lies centred, 14 points down.
-  static ImVec2 at(float x, float y) { return ImVec2(100 + x, 14 + (800 - y)); }
 
   // Moves there, presses and releases; the actions of the press and release frames.
   std::vector<PageAction> click(ImVec2 where, Tool tool = Tool::Hand) {

@@ -39,16 +39,6 @@ reply::Rendered render(Worker& worker, std::uint64_t serial) {
   return worker.expect<reply::Rendered>();
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 DocumentMark mark_at(float top, float left, std::uint64_t index = 0) {
   return DocumentMark{0, MarkRecord{{Rect{left, top - 10, left + 10, top}}, {}, {}, index, MarkKind::Highlight}};
 }
@@ -128,7 +118,7 @@ TEST(Marks, RefusalsAnswerWithTheirTextAndChangeNothing) {
   worker.send(cmd::AddNote{5, 10, 10, 1, "x"});
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(worker.expect<reply::MarksChanged>().outcome.has_value());
   worker.send(cmd::ListPageMarks{0, 2});  // a document the worker does not hold
-  EXPECT_TRUE(worker.quiet_for());
+  EXPECT_TRUE(worker.answers_nothing_before_a_follow_up());
 }
 
 TEST(Marks, NotesClampToThePageAndTheirTextEdits) {
@@ -280,7 +270,7 @@ TEST(Marks, SurviveSaveInPlaceAndAsCopyAndOtherReadersSeeThem) {
   for (const std::string& file : {path, copy}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0);
-    const std::string objects = run("mutool show -g '" + file + "' grep 2>/dev/null");
+    const std::string objects = command_output("mutool show -g '" + file + "' grep 2>/dev/null");
     EXPECT_NE(objects.find("/Subtype/Highlight"), std::string::npos);
     EXPECT_NE(objects.find("/Subtype/Text"), std::string::npos);
     EXPECT_NE(objects.find("(see page one)"), std::string::npos);
@@ -335,7 +325,7 @@ TEST(Marks, DeletingANoteTakesItsPopupsAndItsTextOutOfTheFile) {
   const std::string saved = worker.dir.file("saved.pdf");
   worker.send(cmd::Save{false, 1, saved});
   ASSERT_EQ(worker.expect<reply::Saved>().error, std::nullopt);
-  const std::string json = run("qpdf --json=2 '" + saved + "'");
+  const std::string json = command_output("qpdf --json=2 '" + saved + "'");
   ASSERT_NE(json.find("/Highlight"), std::string::npos) << json;
   EXPECT_EQ(json.find("/Popup"), std::string::npos) << json;
   EXPECT_EQ(json.find("secret plans"), std::string::npos) << json;

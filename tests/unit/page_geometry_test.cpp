@@ -138,19 +138,10 @@ void expect_around_word(const Box& mapped, const Box& word, const std::string& w
   EXPECT_LE(mapped.bottom, word.bottom + 16);
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
 // The saved file's annotation dictionaries, as qpdf reads them.
 std::vector<nlohmann::json> annotations(const std::string& path) {
-  const nlohmann::json all = nlohmann::json::parse(run("qpdf --json=2 --json-key=qpdf '" + path + "'"), nullptr, false);
+  const nlohmann::json all =
+      nlohmann::json::parse(command_output("qpdf --json=2 --json-key=qpdf '" + path + "'"), nullptr, false);
   std::vector<nlohmann::json> out;
   if (all.is_discarded()) {
     ADD_FAILURE() << "qpdf gave no JSON for " << path;

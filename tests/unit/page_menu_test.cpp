@@ -90,11 +90,7 @@ TEST(PageMenu, EachRowYieldsItsAction) {
 class PageMenuViewTest : public ViewFixture {
  protected:
   PageMenuViewTest() {
-    pages(3, PageSize{600, 800});
-    tab_.fit = FitMode::Zoom;
-    tab_.zoom = 0.75f;
-    tab_.layout = PageLayout::Single;
-    ImGui::GetIO().DisplaySize = ImVec2(800, 900);
+    one_point_per_pdf_point(3, PageLayout::Single);
   }
   std::optional<PageAction> click(ImVec2 where, int button, Tool tool) {
     ImGuiIO& io = ImGui::GetIO();

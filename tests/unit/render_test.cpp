@@ -99,7 +99,7 @@ TEST(Render, FailuresStaySilent) {
   worker.open(1, testpdf::write(worker.dir.file("a.pdf"), corner_page()));
   worker.send(cmd::RenderPage{RenderKind::Page, 1, 0, 612, 1, 1});  // past the last page
   worker.send(cmd::RenderPage{RenderKind::Page, 0, 0, 612, 2, 1});  // a document not held
-  EXPECT_TRUE(worker.quiet_for());
+  EXPECT_TRUE(worker.answers_nothing_before_a_follow_up());
 }
 
 TEST(Render, FormFieldValuesShowInTheImage) {
@@ -184,7 +184,7 @@ TEST(Snapshot, AnUnloadablePageAnswersWithAnError) {
   EXPECT_FALSE(got.result.error().empty());
   // A document the worker does not hold gets no answer.
   worker.send(cmd::Snapshot{0, 0, 2, {0, 0, 1, 1}});
-  EXPECT_TRUE(worker.quiet_for());
+  EXPECT_TRUE(worker.answers_nothing_before_a_follow_up());
 }
 
 // Batches made by hand on an engine in this thread, so that what shares a

@@ -180,11 +180,7 @@ TEST(SnapshotArea, CopySendsOnceAndOnlyForAFinishedAreaWithSize) {
 class SnapshotViewTest : public ViewFixture {
  protected:
   SnapshotViewTest() {
-    pages(2, PageSize{600, 800});
-    tab_.fit = FitMode::Zoom;
-    tab_.zoom = 0.75f;
-    tab_.layout = PageLayout::Single;
-    ImGui::GetIO().DisplaySize = ImVec2(800, 900);
+    one_point_per_pdf_point(2, PageLayout::Single);
   }
 };
 

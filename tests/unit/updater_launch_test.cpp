@@ -31,23 +31,12 @@ using testing_support::TempDir;
 
 namespace {
 
-// A stand-in installer: writes its arguments, one a line, then renames the
-// file into place so that a reader never sees half of it.
-std::string make_recorder(const TempDir& dir, const std::string& name) {
-  const std::string path = dir.file(name);
-  testing_support::write_file(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("args.tmp") + "'\nmv '" +
-                                        dir.file("args.tmp") + "' '" + dir.file("args") + "'\n");
-  ::chmod(path.c_str(), 0700);
-  return path;
-}
+using testing_support::write_argument_recorder;
 
 // The recorder runs on its own: wait for its file, not for a time.
 std::optional<std::string> wait_for_file(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if (!testing_support::poll_until([&] { return std::filesystem::exists(path); }, std::chrono::seconds(30)))
+    return std::nullopt;
   return testing_support::read_file(path);
 }
 
@@ -61,7 +50,7 @@ TEST(UpdaterLaunch, StartsTheInstallerWithItsSevenArguments) {
   for (Language language : {Language::English, Language::Indonesian}) {
     set_language(language);
     std::filesystem::remove(dir.file("args"));
-    const InstallerLaunch launched = launch_installer("2.0", make_recorder(dir, "quillora-setup-2.0.exe"));
+    const InstallerLaunch launched = launch_installer("2.0", write_argument_recorder(dir, "quillora-setup-2.0.exe"));
     EXPECT_EQ(launched.outcome, InstallerLaunch::Outcome::Started) << launched.error;
     const std::optional<std::string> args = wait_for_file(dir.file("args"));
     ASSERT_TRUE(args);
@@ -122,7 +111,7 @@ TEST(UpdaterLaunch, ApplicationControlRefusalWritesTheMarker) {
 #else
   TempDir dir;
   ScopedEnv local("LOCALAPPDATA", dir.file("local"));
-  const std::string installer = make_recorder(dir, "quillora-setup-2.0.exe");
+  const std::string installer = write_argument_recorder(dir, "quillora-setup-2.0.exe");
   // In a child of its own, since a seccomp filter cannot be taken back.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

@@ -29,6 +29,7 @@
 #include "updater/update_thread.h"
 
 using testing_support::HttpsServer;
+using testing_support::poll_until;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
@@ -40,14 +41,8 @@ const std::vector<Notes> kNotes = {{"2.0", {"Faster search"}, {"Pencarian lebih 
 
 UpdateState ready_state(const std::string& path) { return {UpdateState::Kind::Ready, "2.0", path}; }
 
-// A stand-in installer that writes its arguments, one a line, and renames
-// the file into place so that a reader never sees half of it.
 std::string make_recorder(const TempDir& dir) {
-  const std::string path = dir.file("quillora-setup-2.0");
-  testing_support::write_file(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("args.tmp") + "'\nmv '" +
-                                        dir.file("args.tmp") + "' '" + dir.file("args") + "'\n");
-  ::chmod(path.c_str(), 0700);
-  return path;
+  return testing_support::write_argument_recorder(dir, "quillora-setup-2.0");
 }
 
 // A stand-in installer that notes each start in the file "launches" and then
@@ -78,15 +73,6 @@ std::vector<pid_t> children() {
   return found;
 }
 
-template <class F>
-bool wait_until(F condition, std::chrono::seconds timeout = std::chrono::seconds(60)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -212,7 +198,7 @@ TEST_F(UpdateUi, InstallerStartsAndTheWindowIsAskedToClose) {
   EXPECT_TRUE(app_->installer_started);
   EXPECT_EQ(ui_.requests, std::vector<HeadlessUi::Request>{HeadlessUi::Request::Close});
   EXPECT_EQ(app_->update_state.kind, UpdateState::Kind::Ready);
-  ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(dir_.file("args")); }));
+  ASSERT_TRUE(poll_until([&] { return std::filesystem::exists(dir_.file("args")); }));
   EXPECT_EQ(testing_support::read_file(dir_.file("args")),
             "/SILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/CLOSEAPPLICATIONS\n/ALLUSERS\n/RELAUNCH=1\n/LANG=id\n");
 
@@ -242,7 +228,7 @@ TEST_F(UpdateUi, UpdateNowStartsOneInstallerOnly) {
   EXPECT_TRUE(app_->installer_started);
   const std::vector<pid_t> started = children();
   ASSERT_EQ(started.size(), 1u);
-  ASSERT_TRUE(wait_until([&] { return testing_support::read_file(dir_.file("launches")) == "started\n"; }));
+  ASSERT_TRUE(poll_until([&] { return testing_support::read_file(dir_.file("launches")) == "started\n"; }));
 
   // The window's close request meets the unsaved marks; the user stays.
   WindowFrame closing;
@@ -274,7 +260,7 @@ TEST_F(UpdateUi, AnInstallerThatCannotStartStaysOnOffer) {
   std::filesystem::rename(make_recorder(dir_), dir_.file("deleted-setup"));
   launch_installer(*app_, ui_);
   EXPECT_TRUE(app_->installer_started);
-  EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(dir_.file("args")); }));
+  EXPECT_TRUE(poll_until([&] { return std::filesystem::exists(dir_.file("args")); }));
 }
 
 TEST_F(UpdateUi, CheckActionWithoutAnUpdateThreadSaysSo) {
@@ -434,7 +420,7 @@ TEST(UpdateUiBlocked, RefusedInstallerIsRememberedForTheNextRun) {
   AppState app(std::move(link.first), std::move(message_receiver), std::move(request_sender));
   std::thread updater(run_update_thread, std::move(message_sender), std::move(request_receiver), [] {}, true,
                       server.config());
-  EXPECT_TRUE(wait_until([&] {
+  EXPECT_TRUE(poll_until([&] {
     drain_update_messages(app);
     return app.update_state.kind != UpdateState::Kind::Idle;
   }));

@@ -4,6 +4,7 @@
 // test reads to see exactly what the view sent to the worker.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,19 @@ class ViewFixture : public ::testing::Test {
   ~ViewFixture() override { ImGui::DestroyContext(); }
 
   void pages(std::size_t count, PageSize size) { tab_.page_sizes.assign(count, size); }
+
+  // `count` pages of 600 x 800 points at zoom 0.75, one screen point per PDF
+  // point, in an 800 x 900 display that shows the whole of a page: the
+  // page's top-left corner lies at (100, 14).
+  void one_point_per_pdf_point(std::size_t count, std::optional<PageLayout> layout = std::nullopt) {
+    pages(count, PageSize{600, 800});
+    tab_.fit = FitMode::Zoom;
+    tab_.zoom = 0.75f;
+    if (layout) tab_.layout = *layout;
+    ImGui::GetIO().DisplaySize = ImVec2(800, 900);
+  }
+  // The screen point of a PDF point of such a page.
+  static ImVec2 at(float x, float y) { return ImVec2(100 + x, 14 + (800 - y)); }
 
   // One frame: the view fills a padding-free window of the display's size.
   std::optional<PageAction> frame(Tool tool = Tool::Hand) {

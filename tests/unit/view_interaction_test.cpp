@@ -28,16 +28,8 @@ TEST(NoteTooltip, AuthorLineThenContentsOrEllipsis) {
 class InteractionTest : public ViewFixture {
  protected:
   InteractionTest() {
-    pages(1, PageSize{600, 800});
-    tab_.fit = FitMode::Zoom;
-    tab_.zoom = 0.75f;
-    ImGui::GetIO().DisplaySize = ImVec2(800, 900);  // the whole page in view
+    one_point_per_pdf_point(1);
   }
-
-  // The page's top-left corner on the screen: centred, 14 points down.
-  ImVec2 page_origin() const { return ImVec2((800 - 600) / 2, 14); }
-  // The screen point of a PDF point of the page.
-  ImVec2 at(float x, float y) const { return ImVec2(page_origin().x + x, page_origin().y + (800 - y)); }
 
   // Moves there, presses and releases the button; the action of the release frame.
   std::optional<PageAction> click(ImVec2 where, int button, Tool tool) {

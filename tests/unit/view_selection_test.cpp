@@ -102,17 +102,13 @@ TEST(SelectionText, ControlCodesAndLineEnds) {
 class SelectionViewTest : public ViewFixture {
  protected:
   SelectionViewTest() {
-    pages(1, PageSize{600, 800});
-    tab_.fit = FitMode::Zoom;
-    tab_.zoom = 0.75f;
-    ImGui::GetIO().DisplaySize = ImVec2(800, 900);
+    one_point_per_pdf_point(1);
     tab_.page_chars[0] = chars();
   }
   static const std::vector<PageChar>& chars() {
     static const std::vector<PageChar> kChars = real_chars();
     return kChars;
   }
-  ImVec2 at(float x, float y) const { return ImVec2(100 + x, 14 + (800 - y)); }
   // The screen point inside character i's box, a quarter or three quarters across.
   ImVec2 in_char(std::size_t i, float across) const {
     const Rect& b = *chars()[i].box;

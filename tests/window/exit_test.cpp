@@ -122,9 +122,7 @@ TEST_P(ProgramExit, ClosingTheWindowEndsAtOnceWithZero) {
   ASSERT_GT(worker, 0);
   const long start = thread_ticks(quillora.pid(), worker);
   const long second = sysconf(_SC_CLK_TCK);
-  const auto end = std::chrono::steady_clock::now() + 60s;
-  while (thread_ticks(quillora.pid(), worker) < start + second && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(20ms);
+  xtest::poll_until([&] { return thread_ticks(quillora.pid(), worker) >= start + second; });
   ASSERT_GE(thread_ticks(quillora.pid(), worker), start + second) << "the worker never got busy";
 
   ASSERT_TRUE(xtest::request_close(x.display(), window));

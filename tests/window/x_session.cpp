@@ -146,12 +146,8 @@ Output run_tool(const std::vector<std::string>& argv, const std::string& display
 }
 
 bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  // A look at the screen takes tens of milliseconds itself.
+  return testing_support::poll_until(done, timeout, std::chrono::milliseconds(50));
 }
 
 std::string wait_for_window(const std::string& display, const std::string& class_name,
