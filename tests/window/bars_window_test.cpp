@@ -2,7 +2,6 @@
 // toolbar and the status bar against committed references, and the program
 // driven through its menus and its find box with the pointer and the keyboard.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "platform/window_shell.h"
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "program_window.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -97,70 +97,17 @@ std::string start_page_drawn(const RgbaPixels& shot) {
 }
 
 // The program on a document (or none), with private settings, drawn by OpenGL.
-class ProgramWindow {
+class ProgramWindow : public xtest::ProgramWindow {
  public:
   // `prepare` writes into the private folders before the program starts.
   explicit ProgramWindow(const std::vector<std::string>& files,
                          const std::function<void(TempDir&)>& prepare = {}) {
-    if (prepare) prepare(dir_);
-    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
-    env["HOME"] = dir_.file("home");
-    std::vector<std::string> argv{QUILLORA_EXECUTABLE};
-    argv.insert(argv.end(), files.begin(), files.end());
-    program_.emplace(argv, env, dir_.file("out"), dir_.file("err"));
-    const std::string window = xtest::wait_for_window(x_.display());
-    if (window.empty()) return;
-    window_ = window;
+    if (prepare) prepare(dir());
     // Ready once the first frame with the document's page (or the start
-    // page) is drawn and settled: input before it would reach nothing.
-    xtest::Screen screen = wait_for(files.empty() ? xtest::ScreenCheck(start_page_drawn) : page_drawn);
-    if (!screen) {
-      problem_ = screen.problem;
-      window_.clear();
-      return;
-    }
-    first_ = std::move(*screen.shot);
-    tool({"xdotool", "windowfocus", "--sync", window_});
+    // page) is drawn and settled.
+    if (start(files, {{"HOME", dir().file("home")}}))
+      settle(files.empty() ? xtest::ScreenCheck(start_page_drawn) : page_drawn);
   }
-
-  bool ready() const { return !window_.empty(); }
-  std::string error() { return problem_ + "\n" + read_file(dir_.file("err")); }
-  // The settled screen the program was ready with.
-  const RgbaPixels& first() const { return first_; }
-  TempDir& dir() { return dir_; }
-  const std::string& window() const { return window_; }
-  const std::string& display() const { return x_.display(); }
-
-  xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
-  void click_at(int x, int y) {
-    tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
-    tool({"xdotool", "click", "1"});
-  }
-  std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
-
-  // The window once it settles on what the check wants.
-  xtest::Screen wait_for(const xtest::ScreenCheck& check) {
-    return xtest::wait_for_screen(x_.display(), window_, check);
-  }
-
-  // Ends the program as a window manager's close does; the positions file
-  // then holds each document's view.
-  nlohmann::json close_and_read_position(const std::string& pdf) {
-    kill(program_->pid(), SIGTERM);
-    EXPECT_EQ(program_->wait(xtest::kPatience), 0);
-    nlohmann::json all =
-        nlohmann::json::parse(read_file(dir_.file("settings") + "/Quillora/posisi.json"), nullptr, false);
-    if (!all.is_object() || !all.contains(position_key(pdf))) return {};
-    return all[position_key(pdf)];
-  }
-
- private:
-  xtest::XServer x_;
-  TempDir dir_;
-  std::optional<xtest::Child> program_;
-  std::string window_;
-  std::string problem_;
-  RgbaPixels first_;
 };
 
 // Where the widgets stand in the program's window at scale 1 (menu bar row,

@@ -2,7 +2,6 @@
 // drawn as PDFium renders them, wheel scrolling, paging keys, Ctrl+wheel
 // zoom and the hand tool. Positions saved at exit tell where the view is.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cmath>
 #include <set>
@@ -13,6 +12,7 @@
 #include "platform/window_shell.h"
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "program_window.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -83,50 +83,17 @@ std::string shows_page(const RgbaPixels& shot, int page) {
   return "pages shown:" + (seen.empty() ? std::string(" none") : seen) + ", waiting for " + std::to_string(page);
 }
 
-class ViewWindow {
+class ViewWindow : public xtest::ProgramWindow {
  public:
-  ViewWindow() {
-    pdf_ = testpdf::write(dir_.file("view.pdf"), fixture());
-    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
-    program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
-    const std::string window = xtest::wait_for_window(x_.display());
-    if (window.empty()) return;
-    window_ = window;
-    // The view alone, without the side panel beside it.
-    if (!xtest::close_side_panel(x_.display(), window_)) {
-      problem_ = "the side panel did not close";
-      window_.clear();
-      return;
-    }
-    // Ready once the first page's image is drawn: input before the document
-    // has its pages would scroll nothing.
-    xtest::Screen screen = wait_for([](const RgbaPixels& shot) { return shows_page(shot, 0); });
-    if (!screen) {
-      problem_ = screen.problem;
-      window_.clear();
-      return;
-    }
-    first_ = std::move(*screen.shot);
-    tool({"xdotool", "windowfocus", "--sync", window_});
+  ViewWindow() : pdf_(testpdf::write(dir().file("view.pdf"), fixture())) {
+    // The view alone, without the side panel beside it, ready once the first
+    // page's image is drawn: input before the document has its pages would
+    // scroll nothing.
+    if (start({pdf_}) && !xtest::close_side_panel(display(), window())) fail("the side panel did not close");
+    if (ready()) settle([](const RgbaPixels& shot) { return shows_page(shot, 0); });
   }
 
-  bool ready() const { return !window_.empty(); }
-  std::string error() { return problem_ + "\n" + read_file(dir_.file("err")); }
   const std::string& pdf() const { return pdf_; }
-  const RgbaPixels& first() const { return first_; }
-
-  xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
-  // Moves the pointer to a point of the window.
-  void move_to(int x, int y) {
-    tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
-  }
-
-  std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
-
-  // The window once it settles on what the check wants.
-  xtest::Screen wait_for(const xtest::ScreenCheck& check) {
-    return xtest::wait_for_screen(x_.display(), window_, check);
-  }
 
   // With the button held, moves the pointer up to y until the view follows,
   // a pixel further each time the screen has not changed yet: a press and
@@ -142,28 +109,10 @@ class ViewWindow {
     });
   }
 
-  // Ends the program the way a window manager's close does; the positions
-  // file then holds the view's page, zoom and fit.
-  nlohmann::json close_and_read_position() {
-    kill(program_->pid(), SIGTERM);
-    EXPECT_EQ(program_->wait(xtest::kPatience), 0);
-    const std::string text = read_file(dir_.file("settings") + "/Quillora/posisi.json");
-    nlohmann::json all = nlohmann::json::parse(text, nullptr, false);
-    if (!all.is_object() || !all.contains(position_key(pdf_))) {
-      ADD_FAILURE() << "no position in: " << text;
-      return {};
-    }
-    return all[position_key(pdf_)];
-  }
+  nlohmann::json close_and_read_position() { return ProgramWindow::close_and_read_position(pdf_); }
 
  private:
-  xtest::XServer x_;
-  TempDir dir_;
   std::string pdf_;
-  std::optional<xtest::Child> program_;
-  std::string window_;
-  std::string problem_;
-  RgbaPixels first_;
 };
 
 bool is_background(const std::uint8_t* p) {

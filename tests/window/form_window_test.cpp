@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "program_window.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -120,40 +120,21 @@ bool tint(const std::uint8_t* p) { return near(p, 245, 255, 255, 3); }
 // The outline of the toolkit's frames (the editor's field, the option list).
 bool outline(const std::uint8_t* p) { return near(p, 208, 215, 222, 8); }
 
-class FormWindow {
+class FormWindow : public xtest::ProgramWindow {
  public:
-  FormWindow() {
-    pdf_ = testpdf::write(dir_.file("form.pdf"), fixture());
-    start();
-  }
+  FormWindow() : pdf_(testpdf::write(dir().file("form.pdf"), fixture())) { restart(); }
 
-  void start() {
-    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
-    program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
-    // The page alone, without the side panel beside it.
-    window_.clear();
-    if (auto shown = xtest::window_showing<Placement>(x_.display(), find_page)) std::tie(window_, page_) = *shown;
-  }
+  // Ends the program (when it runs) and starts it on the file: ready once
+  // the page shows alone, without the side panel beside it.
   void restart() {
-    program_->terminate();
-    program_.reset();
-    start();
+    if (!start({pdf_})) return;
+    if (auto found = settle_without_side_panel<Placement>(find_page)) page_ = *found;
   }
 
-  bool ready() const { return !window_.empty(); }
-  std::string error() { return read_file(dir_.file("err")); }
   const std::string& pdf() const { return pdf_; }
   const Placement& page() const { return page_; }
 
-  xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
-  void click(double x, double y) {
-    tool({"xdotool", "mousemove", "--window", window_, std::to_string(std::lround(x)), std::to_string(std::lround(y))});
-    tool({"xdotool", "click", "1"});
-  }
-  void click_in(const Box& box) { click(page_.x((box.left + box.right) / 2), page_.y((box.bottom + box.top) / 2)); }
-  xtest::Screen wait_for(const xtest::ScreenCheck& check, std::chrono::milliseconds timeout = xtest::kPatience) {
-    return xtest::wait_for_screen(x_.display(), window_, check, timeout);
-  }
+  void click_in(const Box& box) { click_at(page_.x((box.left + box.right) / 2), page_.y((box.bottom + box.top) / 2)); }
   // Waits until the field shows its tint: its page's fields have arrived.
   bool wait_for_field(const Box& box) {
     return static_cast<bool>(wait_for([&](const RgbaPixels& shot) {
@@ -162,11 +143,7 @@ class FormWindow {
   }
 
  private:
-  TempDir dir_;
-  xtest::XServer x_;
   std::string pdf_;
-  std::optional<xtest::Child> program_;
-  std::string window_;
   Placement page_;
 };
 
@@ -236,7 +213,7 @@ TEST(FormWindow, AFormFilledInPlaceIsSavedAndReadBack) {
   });
   ASSERT_TRUE(list) << list.problem;
   const double blue = option_rows(*list.shot, page)[2];
-  w.click(page.x(kColour.left) + 30, blue);
+  w.click_at(page.x(kColour.left) + 30, blue);
   ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
     if (!option_rows(shot, page).empty()) return std::string("the list is still open");
     return count_in(shot, page, kColourText, -3, dark) > 20 ? "" : std::string("the combo box shows no option");

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-#include <tuple>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -20,6 +19,7 @@
 #include "ui/note_editor.h"
 #include "ui/theme.h"
 #include "support/pdf_writer.h"
+#include "program_window.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -113,49 +113,27 @@ std::size_t tinted(const RgbaPixels& shot, int x0, int y0, int x1, int y1) {
   return count;
 }
 
-class ToolsWindow {
+class ToolsWindow : public xtest::ProgramWindow {
  public:
-  explicit ToolsWindow(Crop crop = std::nullopt) : crop_(crop) {
-    pdf_ = testpdf::write(dir_.file("tools.pdf"), fixture(crop));
+  explicit ToolsWindow(Crop crop = std::nullopt)
+      : crop_(crop), pdf_(testpdf::write(dir().file("tools.pdf"), fixture(crop))) {
     testing_support::Worker worker;
     worker.open(1, pdf_);
     worker.send(cmd::PageChars{0, 1});
     chars_ = worker.expect<reply::PageChars>().chars;
-    start();
+    restart();
   }
 
-  void start() {
-    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
-    env["USERNAME"] = "Tester";
-    program_.emplace(std::vector<std::string>{QUILLORA_EXECUTABLE, pdf_}, env, dir_.file("out"), dir_.file("err"));
-    // The page alone, without the side panel beside it.
-    window_.clear();
-    auto locate = [this](const RgbaPixels& shot) { return find_page(shot, crop_); };
-    if (auto shown = xtest::window_showing<Placement>(x_.display(), locate)) std::tie(window_, page_) = *shown;
-  }
-
-  bool ready() const { return !window_.empty(); }
-  std::string error() { return read_file(dir_.file("err")); }
-  // Ends the program and starts it again on the same file.
+  // Ends the program (when it runs) and starts it on the file: ready once
+  // the page shows alone, without the side panel beside it.
   void restart() {
-    program_->terminate();
-    program_.reset();
-    start();
+    if (!start({pdf_}, {{"USERNAME", "Tester"}})) return;
+    auto locate = [this](const RgbaPixels& shot) { return find_page(shot, crop_); };
+    if (auto found = settle_without_side_panel<Placement>(locate)) page_ = *found;
   }
   const std::string& pdf() const { return pdf_; }
   const Placement& page() const { return page_; }
   const std::vector<PageChar>& chars() const { return chars_; }
-  const std::string& display() const { return x_.display(); }
-
-  xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
-  void move_to(double x, double y) {
-    tool({"xdotool", "mousemove", "--window", window_, std::to_string(std::lround(x)), std::to_string(std::lround(y))});
-  }
-  void key(const std::string& keys) { tool({"xdotool", "key", "--window", window_, keys}); }
-  std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
-  xtest::Screen wait_for(const xtest::ScreenCheck& check, std::chrono::milliseconds timeout = xtest::kPatience) {
-    return xtest::wait_for_screen(x_.display(), window_, check, timeout);
-  }
 
   // The screen point of a PDF point.
   std::pair<double, double> at(float x, float y) const { return {page_.x(x), page_.y(y)}; }
@@ -178,7 +156,7 @@ class ToolsWindow {
       move_to(from.first + 2, from.second);
       for (int step = 1; step <= 6; ++step)
         move_to(from.first + (to.first - from.first) * step / 6, from.second + (to.second - from.second) * step / 6);
-      const bool shown = static_cast<bool>(xtest::wait_for_screen(x_.display(), window_, done, 5s));
+      const bool shown = static_cast<bool>(wait_for(done, 5s));
       tool({"xdotool", "mouseup", "1"});
       return shown;
     });
@@ -209,13 +187,9 @@ class ToolsWindow {
   }
 
  private:
-  xtest::XServer x_;
-  TempDir dir_;
   Crop crop_;
   std::string pdf_;
   std::vector<PageChar> chars_;
-  std::optional<xtest::Child> program_;
-  std::string window_;
   Placement page_;
 };
 

@@ -118,22 +118,6 @@ std::string start_page(const RgbaPixels& shot);
 // showed or never closed.
 bool close_side_panel(const std::string& display, const std::string& window);
 
-// The program's window once its side panel is closed and `locate` finds on
-// the screen what the test reads from it (where the page lies, say), with
-// the window focused; none when a step fails.
-template <class Found>
-std::optional<std::pair<std::string, Found>> window_showing(
-    const std::string& display, const std::function<std::optional<Found>(const RgbaPixels&)>& locate) {
-  const std::string window = wait_for_window(display);
-  if (window.empty() || !close_side_panel(display, window)) return std::nullopt;
-  const Screen screen = wait_for_screen(display, window, [&](const RgbaPixels& shot) {
-    return locate(shot) ? std::string() : std::string("not on the screen yet");
-  });
-  if (!screen) return std::nullopt;
-  run_tool({"xdotool", "windowfocus", "--sync", window}, display, std::chrono::seconds(20));
-  return std::pair<std::string, Found>{window, *locate(*screen.shot)};
-}
-
 using ProgramEnv = std::map<std::string, std::optional<std::string>>;
 // What a program under test starts with: the test's display (none: no
 // display at all), its per-user folders inside `dir`, English, no update
