@@ -63,22 +63,6 @@ std::uint32_t render_width_pixels(float pixels_per_point, float width_points) {
   return static_cast<std::uint32_t>(pixels);
 }
 
-void request_page_render(DocumentTab& tab, EngineClient& engine, std::uint16_t page, ImVec2 min, ImVec2 max,
-                         float pixels_per_point) {
-  const auto found = tab.page_textures.find(page);
-  if (found != tab.page_textures.end() && found->second.serial == tab.render_generation) return;
-  const RenderKey key{tab.render_generation, page, RenderKind::Page};
-  if (!tab.requested_renders.insert(key).second) return;
-  engine.send_engine_command(cmd::RenderPage{
-      .kind = RenderKind::Page,
-      .page = page,
-      .rotation = tab.rotation,
-      .width = render_width_pixels(pixels_per_point, max.x - min.x),
-      .doc = tab.doc_id,
-      .serial = tab.render_generation,
-  });
-}
-
 void prune_page_images(DocumentTab& tab, std::uint16_t smallest_drawn, std::uint16_t largest_drawn) {
   const int lo = std::max(0, static_cast<int>(smallest_drawn) - kKeptPageMargin);
   const int hi = static_cast<int>(largest_drawn) + kKeptPageMargin;

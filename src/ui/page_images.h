@@ -1,8 +1,8 @@
 #pragma once
 // Page images of the document view: whatever image a page has is drawn
-// stretched into its rectangle until the current one arrives, each page is
-// asked for once per render generation, and images far from the drawn pages
-// are released.
+// stretched into its rectangle until the current one arrives (the app asks
+// for it, app/page_caches.h), and images far from the drawn pages are
+// released.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,6 @@ void draw_page_image(ImDrawList* draw, const DocumentTab& tab, std::uint16_t pag
 // pixel. None for a texture of another size (an older zoom's, stretched).
 std::optional<std::array<ImVec2, 2>> own_size_rect(const Texture& texture, ImVec2 min, ImVec2 max,
                                                     float pixels_per_point);
-
-// Asks the worker for the page at the displayed size once per page and generation.
-void request_page_render(DocumentTab& tab, EngineClient& engine, std::uint16_t page, ImVec2 min, ImVec2 max,
-                         float pixels_per_point);
 
 // Physical pixels for a width in points: rounded half away from zero,
 // 0 for negative or not-a-number, saturated at the u32 maximum.

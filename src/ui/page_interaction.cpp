@@ -93,12 +93,6 @@ Pointer interaction_area(std::uint16_t page, ImVec2 min, ImVec2 max, Tool tool) 
   return pointer;
 }
 
-// Each page's marks, characters and form fields are asked for once.
-void request_once(std::unordered_set<std::uint16_t>& requested, std::uint16_t page, EngineClient& engine,
-                  EngineCommand command) {
-  if (requested.insert(page).second) engine.send_engine_command(std::move(command));
-}
-
 bool over_character(const DocumentTab& tab, const PageGeometry& geometry, std::uint16_t page, ImVec2 position) {
   const auto chars = tab.page_chars.find(page);
   if (chars == tab.page_chars.end()) return false;
@@ -216,11 +210,9 @@ void snapshot_tool(ImDrawList* draw, DocumentTab& tab, PageFrame& frame, std::ui
   if (tab.snapshot.state != SnapshotState::None && tab.snapshot.page == page) paint_snapshot_area(draw, tab.snapshot, box);
 }
 
-// Every page's fields are asked for, whatever the tool and rotation; the
-// overlay and editing need an upright page whose fields have arrived.
+// The overlay and editing need an upright page whose fields have arrived.
 std::optional<PageAction> form_fields(DocumentTab& tab, PageFrame& frame, std::uint16_t page,
                                       const PageGeometry& geometry, const Pointer& pointer) {
-  request_once(tab.fields_requested, page, frame.engine, cmd::ListFormFields{page, tab.doc_id});
   return show_form_overlay(tab, frame, page, geometry, FieldPointer{pointer.position, pointer.primary_click});
 }
 
@@ -322,21 +314,18 @@ std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uin
   const PageGeometry geometry{min, max, tab.page_sizes[page]};
   const bool upright = tab.rotation == 0;
 
-  // 1-4: shadow, sheet, image, render request.
+  // 1-4 and 7: shadow, sheet, image; what the page needs from the worker (its
+  // image at this size, marks, fields, and characters for the text tool).
   draw->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x + 2, max.y + 2), kShadow);
   draw_page_image(draw, tab, page, min, max);
-  request_page_render(tab, frame.engine, page, min, max, frame.pixels_per_point);
+  frame.needs.push_back(PageNeeds{page, render_width_pixels(frame.pixels_per_point, max.x - min.x),
+                                  frame.tool == Tool::SelectText && upright});
 
   // 5: search hits.
   if (upright) paint_search_hits(draw, tab, geometry, page);
 
   // 6: interaction area.
   const Pointer pointer = interaction_area(page, min, max, frame.tool);
-
-  // 7: once-per-page requests.
-  request_once(tab.marks_requested, page, frame.engine, cmd::ListPageMarks{page, tab.doc_id});
-  if (frame.tool == Tool::SelectText && upright)
-    request_once(tab.chars_requested, page, frame.engine, cmd::PageChars{page, tab.doc_id});
 
   // 8: the tool's cursor.
   if (pointer.hovered) set_tool_cursor(tab, geometry, page, frame.tool, pointer, frame.cursor);
@@ -361,7 +350,7 @@ std::optional<PageAction> show_page(DocumentTab& tab, PageFrame& frame, std::uin
   PageMenuOutcome menu = context_menu(tab, frame, page, pointer);
 
   // 16: the menu's action, else the note's, else the form's.
-  if (menu.copy_snapshot) copy_snapshot_area(tab, frame.engine);
+  if (menu.copy_snapshot) return PageAction{PageAction::CopySnapshot{}};
   if (menu.action) return menu.action;
   if (note_action) return note_action;
   return form_action;

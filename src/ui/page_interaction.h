@@ -1,50 +1,20 @@
 #pragma once
-// One page of the document view: its sheet, image and search hits, the
-// once-per-page engine requests, the pointer cursor of the tool, notes and
+// One page of the document view: its sheet, image and search hits, what it
+// needs from the worker, the pointer cursor of the tool, notes and
 // the note tool, and the page's context target and menu.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/app_state.h"
+#include "app/page_actions.h"
+#include "app/page_caches.h"
 #include "platform/cursors.h"
-
-// The outcome of one page in one frame; the central panel carries it out.
-struct PageAction {
-  struct FieldChange {
-    FormFieldEdit edit;
-    std::uint64_t annot_index = 0;
-    std::uint16_t page = 0;
-  };
-  struct CopyPageText {
-    DocId doc = 0;
-    std::uint16_t page = 0;
-  };
-  struct CopySelectedText {
-    std::string text;
-  };
-  struct AddMark {
-    std::optional<std::array<std::uint8_t, 3>> colour;
-    MarkKind kind = MarkKind::Highlight;
-  };
-  struct RemoveMark {
-    std::uint64_t annot_index = 0;
-    std::uint16_t page = 0;
-  };
-  struct AddNoteAt {
-    float x = 0, y = 0;  // PDF points of the page, y upward
-    std::uint16_t page = 0;
-  };
-  struct OpenNote {
-    std::uint64_t annot_index = 0;
-    std::uint16_t page = 0;
-  };
-  std::variant<FieldChange, CopyPageText, CopySelectedText, AddMark, RemoveMark, AddNoteAt, OpenNote> kind;
-};
 
 // A drawn page's mapping between the screen and PDF points of the displayed
 // page, the space the engine reports boxes in. It ignores the view's
@@ -64,7 +34,7 @@ bool rect_contains(const Rect& rect, ImVec2 pdf_point);
 
 // What the view hands each page besides the tab.
 struct PageFrame {
-  EngineClient& engine;
+  std::vector<PageNeeds>& needs;  // what the drawn pages need from the worker, in the order drawn
   Tool tool = Tool::Hand;
   float pixels_per_point = 1.0f;
   std::optional<PointerShape>& cursor;  // the frame's pointer shape; the last setting wins

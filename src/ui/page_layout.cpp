@@ -221,12 +221,12 @@ float offset_for_current_page(const DocumentTab& tab, const ViewLayout& layout) 
   return std::max(top - kPageGap, 0.0f);
 }
 
-std::optional<PageAction> show_document_view(EngineClient& engine, DocumentTab& tab, Tool tool,
-                                             std::optional<PointerShape>& cursor) {
+DocumentViewOutcome show_document_view(DocumentTab& tab, Tool tool, std::optional<PointerShape>& cursor) {
+  DocumentViewOutcome outcome;
   const ImVec2 available = ImGui::GetContentRegionAvail();
   const float pixels_per_point = ImGui::GetIO().DisplayFramebufferScale.x > 0 ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
   const std::size_t n = tab.page_count();
-  if (n == 0) return std::nullopt;
+  if (n == 0) return outcome;
 
   apply_fit_zoom(tab, available.x, available.y);
 
@@ -247,18 +247,17 @@ std::optional<PageAction> show_document_view(EngineClient& engine, DocumentTab& 
   ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
   ImGui::SetNextWindowContentSize(layout.content);
   if (taken.pending == 1) ImGui::SetNextWindowScroll(ImVec2(-1.0f, offset_for_current_page(tab, layout)));
-  std::optional<PageAction> action;
   if (ImGui::BeginChild("document_view", available, false, ImGuiWindowFlags_HorizontalScrollbar)) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (tool == Tool::Hand) drag_to_scroll(window);
-    PageFrame frame{engine, tool, pixels_per_point, cursor};
+    PageFrame frame{outcome.needs, tool, pixels_per_point, cursor};
     VisiblePages view{layout, tab, frame, taken.pending == 1};
     const float a = window->Scroll.y;
-    action = show_visible_pages(view, a, a + window->InnerRect.GetHeight());
+    outcome.action = show_visible_pages(view, a, a + window->InnerRect.GetHeight());
     wheel_paging(tab, window, layout.content.y);
   }
   ImGui::EndChild();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
-  return action;
+  return outcome;
 }

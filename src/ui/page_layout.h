@@ -57,6 +57,12 @@ void lay_out_rows(const DocumentTab& tab, float visible_width, ViewLayout& layou
 // The vertical offset that puts the current page's row 14 points below the view's top.
 float offset_for_current_page(const DocumentTab& tab, const ViewLayout& layout);
 
-// The whole document view of one frame for a ready tab; the frame's page action.
-std::optional<PageAction> show_document_view(EngineClient& engine, DocumentTab& tab, Tool tool,
-                                             std::optional<PointerShape>& cursor);
+// What the document view reports of one frame: what the user did on a page,
+// and what the drawn pages need from the worker (app/page_caches.h).
+struct DocumentViewOutcome {
+  std::optional<PageAction> action;
+  std::vector<PageNeeds> needs;
+};
+
+// The whole document view of one frame for a ready tab.
+DocumentViewOutcome show_document_view(DocumentTab& tab, Tool tool, std::optional<PointerShape>& cursor);

@@ -6,8 +6,8 @@
 #include <imgui_internal.h>
 
 #include "app/navigation.h"
+#include "app/note_editing.h"
 #include "ui/item_rects.h"
-#include "ui/note_editor_open.h"
 #include "ui/panels.h"
 
 namespace {

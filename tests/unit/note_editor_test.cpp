@@ -3,9 +3,9 @@
 // engine.
 #include "app/note_editing.h"
 #include "app_fixture.h"
-#include "ui/document_case.h"
+#include "app/page_actions.h"
 #include "ui/note_editor.h"
-#include "ui/note_editor_open.h"
+#include "app/note_editing.h"
 
 namespace {
 

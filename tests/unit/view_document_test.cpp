@@ -2,7 +2,7 @@
 // real PDF files.
 #include "app/dispatch.h"
 #include "app_fixture.h"
-#include "ui/document_case.h"
+#include "app/page_actions.h"
 
 using testing_support::ScopedEnv;
 

@@ -52,7 +52,10 @@ class ViewFixture : public ::testing::Test {
     ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
     ImGui::PopStyleVar();
     cursor_.reset();
-    std::optional<PageAction> action = show_document_view(link_.first, tab_, tool, cursor_);
+    DocumentViewOutcome outcome = show_document_view(tab_, tool, cursor_);
+    // What the pages need goes to the worker as the app sends it.
+    request_page_data(tab_, link_.first, outcome.needs);
+    std::optional<PageAction> action = std::move(outcome.action);
     ImGui::End();
     ImGui::Render();
     // Wheel and clicks are one-frame events.
