@@ -94,19 +94,22 @@ bool CupsServer::start() {
     failure_ = "cupsd could not be started";
     return false;
   }
-  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (!socket_answers(socket_)) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      failure_ = "cupsd ended at start: " + read_file(root + "/log/error_log");
-      return false;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      failure_ = "cupsd did not answer on its socket";
-      return false;
-    }
-    std::this_thread::sleep_for(kPollStep);
+  bool ended = false;
+  const bool answers = poll_until(
+      [&] {
+        int status = 0;
+        ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        return ended || socket_answers(socket_);
+      },
+      kStartTimeout, kPollStep);
+  if (ended) {
+    pid_ = -1;
+    failure_ = "cupsd ended at start: " + read_file(root + "/log/error_log");
+    return false;
+  }
+  if (!answers) {
+    failure_ = "cupsd did not answer on its socket";
+    return false;
   }
   return run_lpadmin();
 }
@@ -138,22 +141,23 @@ bool CupsServer::has_job(const std::string& title) {
 }
 
 std::optional<int> CupsServer::wait_for_job_end(const std::string& title, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
-    std::optional<int> state;
-    int newest = 0;
-    for (int i = 0; i < count; ++i) {
-      if (title != jobs[i].title || jobs[i].id < newest) continue;
-      newest = jobs[i].id;
-      state = jobs[i].state >= IPP_JSTATE_CANCELED ? std::optional<int>(jobs[i].state) : std::nullopt;
-    }
-    cupsFreeJobs(count, jobs);
-    if (state) return state;
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return std::nullopt;
+  std::optional<int> state;
+  poll_until(
+      [&] {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
+        state.reset();
+        int newest = 0;
+        for (int i = 0; i < count; ++i) {
+          if (title != jobs[i].title || jobs[i].id < newest) continue;
+          newest = jobs[i].id;
+          state = jobs[i].state >= IPP_JSTATE_CANCELED ? std::optional<int>(jobs[i].state) : std::nullopt;
+        }
+        cupsFreeJobs(count, jobs);
+        return state.has_value();
+      },
+      timeout, kPollStep);
+  return state;
 }
 
 std::string CupsServer::output_folder() const {
@@ -162,18 +166,23 @@ std::string CupsServer::output_folder() const {
 }
 
 std::optional<std::string> CupsServer::wait_for_output(const std::string& title, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(output_folder(), ec)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind(title, 0) == 0 && name.size() > title.size() &&
-          std::string("-_.").find(name[title.size()]) != std::string::npos && ends_with_eof(entry.path().string()))
-        return entry.path().string();
-    }
-    std::this_thread::sleep_for(kPollStep);
-  }
-  return std::nullopt;
+  std::optional<std::string> found;
+  poll_until(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(output_folder(), ec)) {
+          const std::string name = entry.path().filename().string();
+          if (name.rfind(title, 0) == 0 && name.size() > title.size() &&
+              std::string("-_.").find(name[title.size()]) != std::string::npos &&
+              ends_with_eof(entry.path().string())) {
+            found = entry.path().string();
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout, kPollStep);
+  return found;
 }
 
 void CupsServer::remove_output(const std::string& title) {
