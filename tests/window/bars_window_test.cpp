@@ -16,6 +16,7 @@
 #include "platform/window_shell.h"
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "headless_layout.h"
 #include "program_window.h"
 #include "x_session.h"
 
@@ -110,13 +111,12 @@ class ProgramWindow : public xtest::ProgramWindow {
   }
 };
 
-// Where the widgets stand in the program's window at scale 1 (menu bar row,
-// its drop-downs, and the toolbar row under it).
-constexpr int kMenuRow = 11;
-constexpr int kFileMenuX = 20, kViewMenuX = 84;
-constexpr int kOpenItemY = 38;                  // File › Open…
-constexpr int kFacingItemX = 100, kFacingItemY = 336;  // View › Facing
-constexpr int kFindFieldX = 700, kFindFieldY = 38;
+// Where a widget stands in the program's window; the test fails without it.
+ImVec2 centre_of(const std::vector<std::string>& clicks, const std::string& name, std::size_t pages = 0) {
+  const std::optional<ImVec2> centre = headless_item_centre(clicks, name, pages);
+  EXPECT_TRUE(centre) << name << " is not laid out";
+  return centre.value_or(ImVec2(0, 0));
+}
 
 testpdf::Document fox_document() {
   testpdf::Document document = testpdf::numbered_pages(2);
@@ -173,14 +173,17 @@ TEST(BarsWindow, ViewFacingFromTheMenuChangesTheLayout) {
   ASSERT_TRUE(closed);
   const RgbaPixels& before = *closed;
   ASSERT_EQ(white_runs(before, 400), 1);
-  program.click_at(kViewMenuX, kMenuRow);
+  const ImVec2 view_menu = centre_of({}, "menu/View", 4);
+  const ImVec2 facing_item = centre_of({"menu/View"}, "menu/Facing", 4);
+  program.click_at(view_menu.x, view_menu.y);
   // The drop-down's texts are drawn over the document where Facing stands.
   xtest::Screen menu = program.wait_for([&](const RgbaPixels& shot) -> std::string {
-    const std::size_t changed = changed_pixels(before, shot, kFacingItemX - 30, 40, kFacingItemX + 150, 460);
+    const int x = static_cast<int>(facing_item.x), y = static_cast<int>(facing_item.y);
+    const std::size_t changed = changed_pixels(before, shot, x - 60, 40, x + 60, y + 10);
     return changed > 1000 ? "" : std::to_string(changed) + " pixels changed where the menu drops down";
   });
   ASSERT_TRUE(menu) << menu.problem;
-  program.click_at(kFacingItemX, kFacingItemY);
+  program.click_at(facing_item.x, facing_item.y);
   // Two pages side by side.
   xtest::Screen facing = program.wait_for([](const RgbaPixels& shot) -> std::string {
     const int runs = white_runs(shot, 400);
@@ -197,13 +200,15 @@ TEST(BarsWindow, FileOpenShowsTheFileDialogAndOpensTheChosenFile) {
   ProgramWindow program({});
   ASSERT_TRUE(program.ready()) << program.error();
   const RgbaPixels& before = program.first();
-  program.click_at(kFileMenuX, kMenuRow);
+  const ImVec2 file_menu = centre_of({}, "menu/File");
+  const ImVec2 open_item = centre_of({"menu/File"}, "menu/Open…");
+  program.click_at(file_menu.x, file_menu.y);
   xtest::Screen menu = program.wait_for([&](const RgbaPixels& shot) -> std::string {
     const std::size_t changed = changed_pixels(before, shot, 0, 25, 240, 220);
     return changed > 1000 ? "" : std::to_string(changed) + " pixels changed where the menu drops down";
   });
   ASSERT_TRUE(menu) << menu.problem;
-  program.click_at(30, kOpenItemY);
+  program.click_at(open_item.x, open_item.y);
 
   // The toolkit's file dialog: type the path into its location field.
   std::string dialog;
@@ -252,7 +257,8 @@ TEST(BarsWindow, ASearchFromTheFindBoxDrawsTheHitRectangles) {
   const std::string pdf = testpdf::write(files.file("fox.pdf"), fox_document());
   ProgramWindow program({pdf});
   ASSERT_TRUE(program.ready()) << program.error();
-  program.click_at(kFindFieldX, kFindFieldY);
+  const ImVec2 find_field = centre_of({}, "find", 2);
+  program.click_at(find_field.x, find_field.y);
   program.tool({"xdotool", "type", "--delay", "30", "fox"});
   program.tool({"xdotool", "key", "Return"});
   // The current hit: (212, 90, 0) at 144/255 over the white page.
