@@ -16,9 +16,11 @@
 #include "app/app_state.h"
 #include "platform/fonts.h"
 #include "support/harness.h"
+#include "ui/icons.h"
 #include "ui/note_editor.h"
 #include "ui/theme.h"
 #include "support/pdf_writer.h"
+#include "headless_layout.h"
 #include "program_window.h"
 #include "x_session.h"
 
@@ -143,23 +145,56 @@ class ToolsWindow : public xtest::ProgramWindow {
     return at(b.left + (b.right - b.left) * across, (b.bottom + b.top) / 2);
   }
 
-  // Presses at `from`, moves towards `to` in steps, each its own event, until
-  // the screen shows what `done` waits for; then releases. Pressing again
-  // when the program was not yet ready for the drag.
+  // Presses the tool's key once and waits until the toolbar shows its
+  // button chosen: a click in the same batch as the key would still meet
+  // the tool before it.
+  bool choose_tool(const std::string& key_name, IconId icon) {
+    const std::optional<ImVec2> button =
+        headless_item_centre({}, "##toolbar/icon" + std::to_string(static_cast<int>(icon)), 1);
+    if (!button) return false;
+    key(key_name);
+    const int bx = static_cast<int>(std::lround(button->x)), by = static_cast<int>(std::lround(button->y));
+    return static_cast<bool>(wait_for([&](const RgbaPixels& shot) {
+      std::size_t chosen = 0;  // the chosen button's fill around its picture
+      for (int y = std::max(by - 12, 0); y <= std::min(by + 12, shot.height - 1); ++y)
+        for (int x = std::max(bx - 12, 0); x <= std::min(bx + 12, shot.width - 1); ++x)
+          chosen += near(&shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4], 228, 239, 250, 2);
+      return chosen >= 40 ? "" : std::string("the tool's button is not shown chosen");
+    }));
+  }
+
+  // Presses at `from`, moves towards `to` in steps, each its own event, and
+  // waits until the screen shows what `done` waits for; then releases.
   bool drag(std::pair<double, double> from, std::pair<double, double> to, const xtest::ScreenCheck& done) {
-    return xtest::poll_until([&] {
-      move_to(from.first, from.second);
-      tool({"xdotool", "mousedown", "1"});
-      // First a pixel or two, below the drag threshold: should the press and
-      // these reach one frame together, the press still lands where it was.
-      move_to(from.first + 1, from.second);
-      move_to(from.first + 2, from.second);
-      for (int step = 1; step <= 6; ++step)
-        move_to(from.first + (to.first - from.first) * step / 6, from.second + (to.second - from.second) * step / 6);
-      const bool shown = static_cast<bool>(wait_for(done, 5s));
-      tool({"xdotool", "mouseup", "1"});
-      return shown;
-    });
+    move_to(from.first, from.second);
+    tool({"xdotool", "mousedown", "1"});
+    // First a pixel or two, below the drag threshold: should the press and
+    // these reach one frame together, the press still lands where it was.
+    move_to(from.first + 1, from.second);
+    move_to(from.first + 2, from.second);
+    for (int step = 1; step <= 6; ++step)
+      move_to(from.first + (to.first - from.first) * step / 6, from.second + (to.second - from.second) * step / 6);
+    const bool shown = static_cast<bool>(wait_for(done));
+    tool({"xdotool", "mouseup", "1"});
+    return shown;
+  }
+
+  // Moves the pointer over a note and waits for its tooltip, which shows
+  // that the page's marks are there for a click to find.
+  bool hover_note(std::pair<double, double> at) {
+    const std::optional<RgbaPixels> before = screenshot();
+    move_to(at.first, at.second);
+    const int px = static_cast<int>(std::lround(at.first)), py = static_cast<int>(std::lround(at.second));
+    return before && static_cast<bool>(wait_for([&](const RgbaPixels& shot) {
+             // The tooltip lies below and right of the pointer.
+             std::size_t changed = 0;
+             for (int y = py + 8; y < std::min(py + 60, shot.height); ++y)
+               for (int x = px + 8; x < std::min(px + 120, shot.width); ++x) {
+                 const std::size_t i = (static_cast<std::size_t>(y) * shot.width + x) * 4;
+                 changed += shot.rgba[i] != before->rgba[i] || shot.rgba[i + 1] != before->rgba[i + 1];
+               }
+             return changed > 100 ? "" : std::string("no tooltip over the note");
+           }));
   }
 
   // Moves the pointer onto a button and waits for the screen to show it
@@ -211,11 +246,11 @@ std::size_t last_with_box(const std::vector<PageChar>& chars) {
   return last;
 }
 
-// Where the note editor's Save button lies in the program's 1180 x 760
-// window: the same window drawn headless with the program's theme and fonts,
-// its items found by moving a pointer over them (the title bar's close
-// button, the text field, then the buttons from left to right).
-std::pair<double, double> note_save_button(NoteEditor::Target target) {
+// Where the note editor's items lie in the program's 1180 x 760 window: the
+// same window drawn headless with the program's theme and fonts, its items
+// found by moving a pointer over them (the title bar's close button, the
+// text field, then the buttons from left to right).
+std::vector<std::pair<double, double>> note_editor_items(NoteEditor::Target target) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::GetIO().DisplaySize = ImVec2(1180, 760);
@@ -249,7 +284,8 @@ std::pair<double, double> note_save_button(NoteEditor::Target target) {
     }
   }
   ImGui::DestroyContext();
-  return items.size() >= 3 ? items[2] : std::pair<double, double>{};
+  items.resize(std::max<std::size_t>(items.size(), 3));
+  return items;
 }
 
 // The annotations of the file's page as mutool shows them, "" when none.
@@ -290,12 +326,14 @@ std::string shows_note(const RgbaPixels& shot, const Placement& page, float left
 }  // namespace
 
 TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
-  const auto save_new = note_save_button(NoteEditor::Target::New);
-  const auto save_existing = note_save_button(NoteEditor::Target::Existing);
+  const auto save_new = note_editor_items(NoteEditor::Target::New)[2];
+  const auto existing = note_editor_items(NoteEditor::Target::Existing);
+  const auto field_existing = existing[1], save_existing = existing[2];
   ASSERT_GT(save_new.first, 0);
+  ASSERT_GT(field_existing.first, 0);
   ToolsWindow w;
   ASSERT_TRUE(w.ready()) << w.error();
-  w.key("n");
+  ASSERT_TRUE(w.choose_tool("n", IconId::AddNote)) << w.error();
   const auto spot = w.at(100, 600);
   // The editor's window, once open, covers the middle of the screen.
   const auto editor_open = [&](const RgbaPixels& shot) {
@@ -303,11 +341,8 @@ TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
                                         std::lround(save_new.first)) * 4];
     return near(p, 255, 255, 255, 3) || near(p, 0, 0, 0, 40) ? std::string("no editor yet") : std::string();
   };
-  ASSERT_TRUE(xtest::poll_until([&] {
-    w.move_to(spot.first, spot.second);
-    w.tool({"xdotool", "click", "1"});
-    return static_cast<bool>(w.wait_for(editor_open, 5s));
-  })) << w.error();
+  w.click_at(spot.first, spot.second);
+  ASSERT_TRUE(w.wait_for(editor_open)) << w.error();
   w.tool({"xdotool", "type", "--delay", "30", "Remember this"});
   // Saved once Save shows it is enabled under the pointer: the field then
   // has every key typed before the pointer moved.
@@ -321,30 +356,24 @@ TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
 
   // A click on the note opens it; text added at its end is saved.
   const auto note = w.at(110, 590);
-  ASSERT_TRUE(xtest::poll_until([&] {
-    w.move_to(note.first, note.second);
-    w.tool({"xdotool", "click", "1"});
-    return static_cast<bool>(w.wait_for(editor_open, 5s));
+  ASSERT_TRUE(w.hover_note(note)) << w.error();
+  w.tool({"xdotool", "click", "1"});
+  ASSERT_TRUE(w.wait_for(editor_open)) << w.error();
+  // Into the text field, which then shows it is active; then to its end.
+  const std::optional<RgbaPixels> before_field = w.screenshot();
+  ASSERT_TRUE(before_field);
+  w.click_at(field_existing.first, field_existing.second);
+  ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
+    return shot.rgba != before_field->rgba ? "" : std::string("field not active");
   })) << w.error();
-  // Into the text field, until it shows it is active; then to its end.
-  ASSERT_TRUE(xtest::poll_until([&] {
-    const std::optional<RgbaPixels> before = w.screenshot();
-    w.move_to(save_existing.first, save_existing.second - 60);
-    w.tool({"xdotool", "click", "1"});
-    return before && static_cast<bool>(w.wait_for(
-                         [&](const RgbaPixels& shot) {
-                           return shot.rgba != before->rgba ? "" : std::string("field not active");
-                         },
-                         5s));
-  }));
   w.key("ctrl+End");
   w.tool({"xdotool", "type", "--delay", "30", "qux"});  // letters that are no shortcuts
   ASSERT_TRUE(w.wait_for_hovered_button(save_existing)) << w.error();
   w.tool({"xdotool", "click", "1"});
-  ASSERT_TRUE(xtest::poll_until([&] {
-    w.key("ctrl+s");
-    return annotation_in_file(w, "qux)").find("(Remember thisqux)") != std::string::npos;
-  })) << w.error();
+  // The changed note is in the document once its tab shows unsaved changes.
+  EXPECT_EQ(xtest::wait_for_title(w.display(), w.window(), "• tools.pdf — Quillora"), "• tools.pdf — Quillora");
+  w.key("ctrl+s");
+  EXPECT_NE(annotation_in_file(w, "qux)").find("(Remember thisqux)"), std::string::npos) << w.error();
 
   // Opened again, the page shows the note.
   w.restart();
@@ -355,7 +384,7 @@ TEST(PageToolsWindow, ANoteIsAddedEditedAndSeenAfterReopening) {
 TEST(PageToolsWindow, ADraggedLineIsCopiedWithCtrlC) {
   ToolsWindow w;
   ASSERT_TRUE(w.ready()) << w.error();
-  w.key("v");
+  ASSERT_TRUE(w.choose_tool("v", IconId::SelectText)) << w.error();
   const std::size_t last = last_with_box(w.chars());
   const ScreenBox box = line_box(w, 0, last);
   const int end_x = box.x1 - 4;
@@ -372,7 +401,7 @@ TEST(PageToolsWindow, ADraggedLineIsCopiedWithCtrlC) {
 TEST(PageToolsWindow, ASnapshotAreaIsCopiedAsThePagesPixels) {
   ToolsWindow w;
   ASSERT_TRUE(w.ready()) << w.error();
-  w.key("g");
+  ASSERT_TRUE(w.choose_tool("g", IconId::Snapshot)) << w.error();
   // Over the bar's left end and the first words.
   const auto from = w.at(60, 770), to = w.at(250, 690);
   ASSERT_TRUE(w.drag(from, to, [&](const RgbaPixels& shot) {
@@ -434,34 +463,24 @@ namespace {
 // `offset` from the displayed page's origin in the page's own space.
 void highlight_word_and_save(ToolsWindow& w, std::pair<float, float> offset) {
   ASSERT_TRUE(w.ready()) << w.error();
-  w.key("v");
+  ASSERT_TRUE(w.choose_tool("v", IconId::SelectText)) << w.error();
   // "selects": characters 9 … 15 of the line.
   const std::size_t first = 9, last = 15;
   const ScreenBox box = line_box(w, first, last);
   const auto middle = w.in_char(12, 0.5f);
-  ASSERT_TRUE(xtest::poll_until([&] {
-    w.move_to(middle.first, middle.second);
-    w.tool({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
-    return static_cast<bool>(w.wait_for(
-        [&](const RgbaPixels& shot) {
-          return tinted(shot, box.x0, box.y0, box.x1, box.y1) > 20 &&
-                         tinted(shot, box.x1 + 20, box.y0, box.x1 + 60, box.y1) == 0
-                     ? ""
-                     : std::string("word not selected");
-        },
-        5s));
+  w.move_to(middle.first, middle.second);
+  w.tool({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
+    const bool word = tinted(shot, box.x0, box.y0, box.x1, box.y1) > 20;
+    return word && tinted(shot, box.x1 + 20, box.y0, box.x1 + 60, box.y1) == 0 ? "" : std::string("word not selected");
   })) << w.error();
   // The menu opens at the pointer; its colour row's first swatch (yellow) is
   // found on the drawn menu and clicked in its middle.
   std::optional<std::pair<double, double>> swatch;
-  ASSERT_TRUE(xtest::poll_until([&] {
-    w.tool({"xdotool", "click", "3"});
-    return static_cast<bool>(w.wait_for(
-        [&](const RgbaPixels& shot) {
-          swatch = yellow_swatch(shot);
-          return swatch ? "" : std::string("no menu with the yellow swatch");
-        },
-        5s));
+  w.tool({"xdotool", "click", "3"});
+  ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
+    swatch = yellow_swatch(shot);
+    return swatch ? "" : std::string("no menu with the yellow swatch");
   })) << w.error();
   w.move_to(swatch->first, swatch->second);
   w.tool({"xdotool", "click", "1"});
