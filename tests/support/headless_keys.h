@@ -1,12 +1,16 @@
 #pragma once
 // Key events for a toolkit context without a window: what the SDL back end
-// would make of them, set straight into the toolkit's input.
+// would make of them, set straight into the toolkit's input; and clicks on
+// the widgets the frames laid out.
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <imgui.h>
+
+#include "ui/item_rects.h"
 
 namespace headless {
 
@@ -100,6 +104,23 @@ inline std::vector<SDL_Event> stroke(SDL_Keycode key, std::uint16_t modifiers = 
   }
   events.push_back(key_event(SDL_KEYUP, key, modifiers));
   return events;
+}
+
+// A primary click in the middle of a widget the last frame laid out: the
+// pointer there, the press and the release, each in a frame of its own
+// (`frame` runs one). False when no widget of that name was laid out.
+template <class Frame>
+bool click_item(const std::string& name, Frame&& frame) {
+  const std::optional<ItemRect> rect = item_rect(name);
+  if (!rect) return false;
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = rect->centre();
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  return true;
 }
 
 }  // namespace headless

@@ -91,16 +91,7 @@ class AppFixture : public ::testing::Test {
   // A primary click in the middle of a widget the last frame laid out; false
   // when there was none of that name. Returns after the release's frame.
   bool click(const std::string& name) {
-    const std::optional<ItemRect> rect = item_rect(name);
-    if (!rect) return false;
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = rect->centre();
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
-    return true;
+    return headless::click_item(name, [this] { frame(); });
   }
 
 

@@ -4,6 +4,7 @@
 #include "pdf/engine_client.h"
 #include "platform/fonts.h"
 #include "platform/window_shell.h"
+#include "support/headless_keys.h"
 #include "text.h"
 #include "ui/frame.h"
 #include "ui/item_rects.h"
@@ -40,20 +41,7 @@ std::optional<ImVec2> headless_item_centre(const std::vector<std::string>& click
     frame();
     frame();
     bool found = true;
-    for (const std::string& click : clicks) {
-      const std::optional<ItemRect> rect = item_rect(click);
-      if (!rect) {
-        found = false;
-        break;
-      }
-      ImGuiIO& io = ImGui::GetIO();
-      io.MousePos = rect->centre();
-      frame();
-      io.MouseDown[0] = true;
-      frame();
-      io.MouseDown[0] = false;
-      frame();
-    }
+    for (const std::string& click : clicks) found = found && headless::click_item(click, frame);
     if (found) {
       if (const std::optional<ItemRect> rect = item_rect(name)) centre = rect->centre();
     }
