@@ -13,6 +13,7 @@
 #include "platform/window_shell.h"
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "screen_pixels.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -156,10 +157,7 @@ std::vector<Row> bookmark_rows(const RgbaPixels& shot) {
   int separator = -1;
   for (int y = 80; y < shot.height / 2 && separator < 0; ++y) {
     int grey = 0;
-    for (int x = kLeft; x < kRight; ++x) {
-      const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
-      grey += std::abs(p[0] - 208) <= 6 && std::abs(p[1] - 215) <= 6 && std::abs(p[2] - 222) <= 6;
-    }
+    for (int x = kLeft; x < kRight; ++x) grey += xtest::near(xtest::pixel_at(shot, x, y), 208, 215, 222, 6);
     if (grey > 100) separator = y;
   }
   std::vector<Row> rows;
@@ -168,7 +166,7 @@ std::vector<Row> bookmark_rows(const RgbaPixels& shot) {
   for (int y = separator + 2; y < shot.height - 60; ++y) {
     long ink = 0;
     for (int x = kLeft; x < kRight; ++x) {
-      const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+      const std::uint8_t* p = xtest::pixel_at(shot, x, y);
       ink += 255 - std::min({p[0], p[1], p[2]});
     }
     if (ink < 40) {
@@ -213,8 +211,7 @@ TEST(FontWindow, BookmarkTitlesShowHyphensAndNoFormatCharacters) {
     std::optional<Band> tab;
     for (int y = 78; y < 130; ++y)
       for (int x = 0; x < 170; ++x) {
-        const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
-        if (p[0] != 228 || p[1] != 239 || p[2] != 250) continue;
+        if (!xtest::near(xtest::pixel_at(shot, x, y), 228, 239, 250, 0)) continue;
         if (!tab) tab = Band{y, y, x, x};
         tab->top = std::min(tab->top, y), tab->bottom = std::max(tab->bottom, y);
         tab->left = std::min(tab->left, x), tab->right = std::max(tab->right, x);

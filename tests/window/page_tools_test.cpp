@@ -20,6 +20,7 @@
 #include "ui/note_editor.h"
 #include "ui/theme.h"
 #include "support/pdf_writer.h"
+#include "screen_pixels.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -43,9 +44,7 @@ testpdf::Document fixture() {
   return document;
 }
 
-bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
+using xtest::near;
 
 // Where the page lies on the screen, from its black bar.
 struct Placement {

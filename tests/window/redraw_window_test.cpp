@@ -22,6 +22,7 @@
 #include "ui/item_rects.h"
 #include "ui/theme.h"
 #include "ui/unsaved_marks_dialog.h"
+#include "screen_pixels.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -30,37 +31,14 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::uint8_t* at(const RgbaPixels& shot, int x, int y) {
-  return &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
-}
-
-bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
-
-std::size_t count_near(const RgbaPixels& shot, int r, int g, int b, int tolerance) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4) count += near(&shot.rgba[i], r, g, b, tolerance);
-  return count;
-}
-
-// The longest run of one colour on any row, and the row it lies on.
-std::pair<int, int> longest_run(const RgbaPixels& shot, int r, int g, int b, int tolerance, int y0 = 0,
-                                int y1 = -1) {
-  int longest = 0, row = -1;
-  for (int y = y0; y < (y1 < 0 ? shot.height : y1); ++y) {
-    int run = 0;
-    for (int x = 0; x < shot.width; ++x) {
-      run = near(at(shot, x, y), r, g, b, tolerance) ? run + 1 : 0;
-      if (run > longest) longest = run, row = y;
-    }
-  }
-  return {longest, row};
-}
+using xtest::count_near;
+using xtest::longest_run;
+using xtest::near;
+using xtest::pixel_at;
 
 // A dialog's title bar: the top-most window's highlight, wider than any
 // selected button or tab.
-bool dialog_shown(const RgbaPixels& shot) { return longest_run(shot, 228, 239, 250, 2).first > 200; }
+bool dialog_shown(const RgbaPixels& shot) { return longest_run(shot, 228, 239, 250, 2).length > 200; }
 
 // The rows of the document view, between the bars above and below.
 int view_top() { return xtest::kBarsAbove; }
@@ -69,7 +47,7 @@ int view_bottom(const RgbaPixels& shot) { return shot.height - xtest::kBarsBelow
 // The widest black run in the document view: the bar each fixture page
 // carries near its top.
 int bar_width(const RgbaPixels& shot) {
-  return longest_run(shot, 0, 0, 0, 40, view_top(), view_bottom(shot)).first;
+  return longest_run(shot, 0, 0, 0, 40, view_top(), view_bottom(shot)).length;
 }
 
 class Program {
@@ -169,7 +147,7 @@ TEST(RedrawWindow, TheUnsavedMarksQuestionAndItsTabGoAsSoonAsAButtonIsClicked) {
   const auto [bar, bar_row] = longest_run(*shown.shot, 0, 0, 0, 40, view_top(), view_bottom(*shown.shot));
   const double scale = bar / 468.0;
   int bar_left = 0;
-  while (!near(at(*shown.shot, bar_left, bar_row), 0, 0, 0, 40)) ++bar_left;
+  while (!near(pixel_at(*shown.shot, bar_left, bar_row), 0, 0, 0, 40)) ++bar_left;
   const double line_x = bar_left + 100 * scale, line_y = bar_row + (720 - 600 - 9) * scale;
   w.focus();
 
@@ -190,7 +168,7 @@ TEST(RedrawWindow, TheUnsavedMarksQuestionAndItsTabGoAsSoonAsAButtonIsClicked) {
       int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
       for (int y = view_top(); y < view_bottom(shot); ++y)
         for (int x = 0; x < shot.width; ++x)
-          if (near(at(shot, x, y), 255, 235, 59, 8)) {
+          if (near(pixel_at(shot, x, y), 255, 235, 59, 8)) {
             x0 = std::min(x0, x), y0 = std::min(y0, y);
             x1 = std::max(x1, x), y1 = std::max(y1, y);
           }
@@ -270,7 +248,7 @@ TEST(RedrawWindow, ThePageFieldShowsEachPageTheNextButtonGoesTo) {
   int next_left = -1, next_right = -1;
   for (int x = 0; x < shot.width / 2 && (next_right < 0 || x <= next_right + 1); ++x) {
     bool accent = false;
-    for (int y = strip_top; y < strip_bottom && !accent; ++y) accent = near(at(shot, x, y), 31, 111, 198, 24);
+    for (int y = strip_top; y < strip_bottom && !accent; ++y) accent = near(pixel_at(shot, x, y), 31, 111, 198, 24);
     if (!accent) continue;
     if (next_left < 0) next_left = x;
     next_right = x;
@@ -281,13 +259,13 @@ TEST(RedrawWindow, ThePageFieldShowsEachPageTheNextButtonGoesTo) {
   // just before Next's hover fill.
   const int below_digits = shot.height - 7;
   int field_left = next_left;
-  while (field_left > 0 && !near(at(shot, field_left, below_digits), 255, 255, 255, 0)) --field_left;
-  while (field_left > 0 && near(at(shot, field_left - 1, below_digits), 255, 255, 255, 0)) --field_left;
+  while (field_left > 0 && !near(pixel_at(shot, field_left, below_digits), 255, 255, 255, 0)) --field_left;
+  while (field_left > 0 && near(pixel_at(shot, field_left - 1, below_digits), 255, 255, 255, 0)) --field_left;
   ASSERT_GT(field_left, 0) << "no page field found";
   const auto field = [&](const RgbaPixels& s) {
     std::vector<std::uint8_t> out;
     for (int y = strip_top; y < strip_bottom; ++y)
-      out.insert(out.end(), at(s, field_left, y), at(s, next_left - 12, y));
+      out.insert(out.end(), pixel_at(s, field_left, y), pixel_at(s, next_left - 12, y));
     return out;
   };
 
@@ -330,7 +308,7 @@ TEST(RedrawWindow, AfterFullScreenAndAResizeTheFrameFillsTheWindow) {
   w.key("F11");
   // Full screen: the bars go, the start page fills the window.
   ASSERT_TRUE(w.wait_for([](const RgbaPixels& shot) {
-    return near(at(shot, 5, 11), 217, 221, 226, 3) ? "" : std::string("the menu bar is still drawn");
+    return near(pixel_at(shot, 5, 11), 217, 221, 226, 3) ? "" : std::string("the menu bar is still drawn");
   })) << w.error();
   w.key("F11");
   const xtest::Screen after = w.wait_for([&](const RgbaPixels& shot) {
@@ -343,8 +321,9 @@ TEST(RedrawWindow, AfterFullScreenAndAResizeTheFrameFillsTheWindow) {
   const xtest::Screen resized = w.wait_for([](const RgbaPixels& shot) {
     if (shot.width != 1000 || shot.height != 640) return std::string("a window of another size");
     // The menu bar's fill at the top, the status bar's at the bottom.
-    if (!near(at(shot, 600, 2), 244, 246, 248, 2)) return std::string("no menu bar at the top edge");
-    if (!near(at(shot, 600, shot.height - 4), 244, 246, 248, 2)) return std::string("no status bar at the bottom edge");
+    if (!near(pixel_at(shot, 600, 2), 244, 246, 248, 2)) return std::string("no menu bar at the top edge");
+    if (!near(pixel_at(shot, 600, shot.height - 4), 244, 246, 248, 2))
+      return std::string("no status bar at the bottom edge");
     return xtest::start_page(shot);
   });
   EXPECT_TRUE(resized) << resized.problem << w.error();
