@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window's cost under Xvfb with Mesa's software OpenGL: presented frames
-# and CPU seconds by thread for 200 Page_Down presses and 200 pointer moves,
-# resident memory before paging, after it and 10 s later, and start-up with
-# and without a session bus; the same for mupdf-gl run the same way, both
-# fitting the page to the window's width.
+# and CPU seconds by thread for 200 Page_Down presses, 200 pointer moves and
+# 10 s at rest, resident memory before paging, after it and 10 s later, and
+# start-up with and without a session bus; the same for mupdf-gl run the
+# same way, both fitting the page to the window's width.
 # Usage: bench/window_bench.sh [BUILD_DIR]   (a Release build with QUILLORA_TESTS=ON;
 # QUILLORA_BIN names another build of the program to measure instead)
 set -euo pipefail
@@ -126,7 +126,11 @@ measure() {
   p1=$(presents); c1=$(cpu_ticks "$app_pid")
   row "$name" "200 pointer moves" "$p0" "$p1" "$c0" "$c1"
 
+  # At rest: no input for 10 s.
+  p0=$(presents); c0=$(cpu_ticks "$app_pid")
   sleep 10
+  p1=$(presents); c1=$(cpu_ticks "$app_pid")
+  row "$name" "10 s at rest" "$p0" "$p1" "$c0" "$c1"
   local rss_later; rss_later=$(rss_mb "$app_pid")
   printf '%-9s resident MB: before paging %s, after %s, 10 s later %s (%.2fx)\n' "$name" "$rss_before" "$rss_after" \
     "$rss_later" "$(echo "$rss_later / $rss_before" | bc -l)"

@@ -84,6 +84,9 @@ FrameVerdict FrameSkip::judge(const ImDrawData* draw_data, bool unsettled, bool 
 bool toolkit_awaits_frame() {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   if (g.NavMoveSubmitted || g.NavInitRequest || g.NavInitResultId != 0 || g.NavNextActivateId != 0) return true;
+  if (g.ActiveId != g.ActiveIdPreviousFrame) return true;
+  for (int i = 0; i < IM_ARRAYSIZE(g.IO.MouseDown); ++i)
+    if (g.IO.MouseClicked[i] || g.IO.MouseReleased[i]) return true;
   for (const ImGuiWindow* window : g.Windows) {
     if (!window->Active) continue;
     if (window->Appearing || window->HiddenFramesCannotSkipItems > 0 || window->HiddenFramesCanSkipItems > 0)

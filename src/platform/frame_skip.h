@@ -19,7 +19,10 @@ struct ImDrawData;
 // just built asked for: a window that appeared is measured in its first
 // frame and drawn only in the next; a focus or navigation request and a
 // scroll asked for after a window began take effect at the next frame's
-// start. Such a frame is not the last one, whatever it drew.
+// start. An item that took or let go of the pointer or keyboard in this
+// frame, or a button that went down or up, may have acted after the item
+// was drawn (a dialog closed by its own button, whose pressed look is its
+// hovered one). Such a frame is not the last one, whatever it drew.
 bool toolkit_awaits_frame();
 
 // What the loop does with the frame it has just built.

@@ -270,4 +270,25 @@ TEST_F(FrameSkipTest, TheToolkitAwaitsTheFrameThatCarriesOutARequest) {
   EXPECT_TRUE(toolkit_awaits_frame());
   frame(tall(false));
   EXPECT_FALSE(toolkit_awaits_frame());
+
+  // A button's press and its release: what it does when clicked runs after
+  // it was drawn, so each of the two frames asks for the next. Held still,
+  // it asks for none.
+  bool clicked = false;
+  const auto button = [&](ImDrawList*) { clicked = ImGui::Button("##button", ImVec2(80, 30)) || clicked; };
+  ImGui::GetIO().MousePos = ImVec2(30, 20);
+  frame(button);
+  frame(button);
+  EXPECT_FALSE(toolkit_awaits_frame());
+  ImGui::GetIO().MouseDown[0] = true;
+  frame(button);
+  EXPECT_TRUE(toolkit_awaits_frame());
+  frame(button);
+  EXPECT_FALSE(toolkit_awaits_frame());
+  ImGui::GetIO().MouseDown[0] = false;
+  frame(button);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(toolkit_awaits_frame());
+  frame(button);
+  EXPECT_FALSE(toolkit_awaits_frame());
 }

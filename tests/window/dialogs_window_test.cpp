@@ -7,6 +7,7 @@
 
 #include "support/harness.h"
 #include "support/pdf_writer.h"
+#include "screen_pixels.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -15,39 +16,17 @@ using testing_support::TempDir;
 
 namespace {
 
-bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
-
-// The longest run of pixels of one colour on any row.
-int longest_run(const RgbaPixels& shot, int r, int g, int b, int tolerance) {
-  int longest = 0;
-  for (int y = 0; y < shot.height; ++y) {
-    int run = 0;
-    for (int x = 0; x < shot.width; ++x) {
-      const std::uint8_t* p = &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
-      run = near(p, r, g, b, tolerance) ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-  }
-  return longest;
-}
-
-int count_of(const RgbaPixels& shot, int r, int g, int b, int tolerance) {
-  int count = 0;
-  for (std::size_t i = 0; i < shot.rgba.size(); i += 4) count += near(&shot.rgba[i], r, g, b, tolerance);
-  return count;
-}
+using xtest::longest_run;
 
 // The dialog's title bar: the top-most window's highlight, as wide as the dialog.
-int prompt_width(const RgbaPixels& shot) { return longest_run(shot, 228, 239, 250, 2); }
+int prompt_width(const RgbaPixels& shot) { return longest_run(shot, 228, 239, 250, 2).length; }
 bool prompt_shown(const RgbaPixels& shot) { return prompt_width(shot) > 120; }
 // The retry notice's red letters.
-bool retry_shown(const RgbaPixels& shot) { return count_of(shot, 192, 59, 43, 24) > 20; }
+bool retry_shown(const RgbaPixels& shot) { return xtest::count_near(shot, 192, 59, 43, 24) > 20; }
 // The page's wide black bar.
-bool page_shown(const RgbaPixels& shot) { return longest_run(shot, 0, 0, 0, 40) > 300; }
+bool page_shown(const RgbaPixels& shot) { return longest_run(shot, 0, 0, 0, 40).length > 300; }
 // The other document's wide blue bar.
-bool blue_page_shown(const RgbaPixels& shot) { return longest_run(shot, 0, 0, 200, 40) > 300; }
+bool blue_page_shown(const RgbaPixels& shot) { return longest_run(shot, 0, 0, 200, 40).length > 300; }
 
 // A one-page document with a wide bar, locked by qpdf with the password.
 std::string locked_document(TempDir& dir, const std::string& name, const std::string& bar,

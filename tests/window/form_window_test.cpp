@@ -14,6 +14,7 @@
 #include "support/harness.h"
 #include "support/pdf_writer.h"
 #include "program_window.h"
+#include "screen_pixels.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -61,9 +62,7 @@ testpdf::Document fixture() {
   return document;
 }
 
-bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
+using xtest::near;
 const std::uint8_t* pixel(const RgbaPixels& shot, int x, int y) {
   return &shot.rgba[(static_cast<std::size_t>(y) * shot.width + x) * 4];
 }

@@ -22,6 +22,7 @@
 #include "support/pdf_writer.h"
 #include "headless_layout.h"
 #include "program_window.h"
+#include "screen_pixels.h"
 #include "x_session.h"
 
 using namespace std::chrono_literals;
@@ -48,9 +49,7 @@ testpdf::Document fixture(const Crop& crop) {
   return document;
 }
 
-bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
+using xtest::near;
 
 // Where the page lies on the screen, from its black bar. Points are the
 // displayed page's, whose height is `height`.
