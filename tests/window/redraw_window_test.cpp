@@ -22,6 +22,7 @@
 #include "ui/item_rects.h"
 #include "ui/theme.h"
 #include "ui/unsaved_marks_dialog.h"
+#include "program_window.h"
 #include "screen_pixels.h"
 #include "x_session.h"
 
@@ -50,43 +51,16 @@ int bar_width(const RgbaPixels& shot) {
   return longest_run(shot, 0, 0, 0, 40, view_top(), view_bottom(shot)).length;
 }
 
-class Program {
+class Program : public xtest::ProgramWindow {
  public:
-  explicit Program(const std::vector<std::string>& files) {
-    xtest::ProgramEnv env = xtest::program_env(dir_, x_.display());
-    env["USERNAME"] = "Tester";
-    std::vector<std::string> argv{QUILLORA_EXECUTABLE};
-    argv.insert(argv.end(), files.begin(), files.end());
-    program_.emplace(argv, env, dir_.file("out"), dir_.file("err"));
-    window_ = xtest::wait_for_window(x_.display());
-  }
-  bool ready() const { return !window_.empty(); }
-  std::string error() { return read_file(dir_.file("err")); }
-  const std::string& display() const { return x_.display(); }
-  const std::string& window() const { return window_; }
-  TempDir& dir() { return dir_; }
-
-  xtest::Output tool(const std::vector<std::string>& argv) { return xtest::run_tool(argv, x_.display(), 20s); }
-  void move_to(double x, double y) {
-    tool({"xdotool", "mousemove", "--window", window_, std::to_string(std::lround(x)), std::to_string(std::lround(y))});
-  }
+  explicit Program(const std::vector<std::string>& files) { start(files, {{"USERNAME", "Tester"}}); }
   // Press and release sent back to back (xdotool's own click waits between
   // them): they reach the program in one batch.
-  void click_at(double x, double y, int button = 1) {
+  void tap_at(double x, double y, int button = 1) {
     move_to(x, y);
     tool({"xdotool", "mousedown", std::to_string(button), "mouseup", std::to_string(button)});
   }
-  void key(const std::string& keys) { tool({"xdotool", "key", "--window", window_, keys}); }
-  void focus() { tool({"xdotool", "windowfocus", "--sync", window_}); }
-  xtest::Screen wait_for(const xtest::ScreenCheck& check, std::chrono::milliseconds timeout = xtest::kPatience) {
-    return xtest::wait_for_screen(x_.display(), window_, check, timeout);
-  }
-
- private:
-  xtest::XServer x_;
-  TempDir dir_;
-  std::optional<xtest::Child> program_;
-  std::string window_;
+  void focus() { tool({"xdotool", "windowfocus", "--sync", window()}); }
 };
 
 // Where the unsaved-marks question's buttons lie in the program's 1180 x 760
@@ -162,7 +136,7 @@ TEST(RedrawWindow, TheUnsavedMarksQuestionAndItsTabGoAsSoonAsAButtonIsClicked) {
   })) << w.error();
   std::optional<std::pair<int, int>> swatch;
   ASSERT_TRUE(xtest::poll_until([&] {
-    w.click_at(line_x, line_y, 3);
+    w.tap_at(line_x, line_y, 3);
     return static_cast<bool>(w.wait_for([&](const RgbaPixels& shot) {
       // The swatch: a small button filled with the highlight's yellow.
       int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
@@ -177,7 +151,7 @@ TEST(RedrawWindow, TheUnsavedMarksQuestionAndItsTabGoAsSoonAsAButtonIsClicked) {
       return std::string();
     }, 5s));
   })) << w.error();
-  w.click_at(swatch->first, swatch->second);
+  w.tap_at(swatch->first, swatch->second);
   const auto highlighted = [](const RgbaPixels& shot) { return count_near(shot, 255, 235, 59, 30) > 2000; };
   ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
     return highlighted(shot) && !dialog_shown(shot) ? "" : std::string("no highlight yet");
@@ -189,7 +163,7 @@ TEST(RedrawWindow, TheUnsavedMarksQuestionAndItsTabGoAsSoonAsAButtonIsClicked) {
   ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
     return dialog_shown(shot) ? "" : std::string("no question yet");
   })) << w.error();
-  w.click_at(buttons.at("Cancel").x, buttons.at("Cancel").y);
+  w.tap_at(buttons.at("Cancel").x, buttons.at("Cancel").y);
   const xtest::Screen cancelled = w.wait_for([&](const RgbaPixels& shot) {
     if (dialog_shown(shot)) return std::string("the question is still drawn");
     return highlighted(shot) ? "" : std::string("the document is gone");
@@ -202,7 +176,7 @@ TEST(RedrawWindow, TheUnsavedMarksQuestionAndItsTabGoAsSoonAsAButtonIsClicked) {
   ASSERT_TRUE(w.wait_for([&](const RgbaPixels& shot) {
     return dialog_shown(shot) ? "" : std::string("no question yet");
   })) << w.error();
-  w.click_at(buttons.at("Don't save").x, buttons.at("Don't save").y);
+  w.tap_at(buttons.at("Don't save").x, buttons.at("Don't save").y);
   const xtest::Screen closed = w.wait_for([&](const RgbaPixels& shot) {
     if (dialog_shown(shot)) return std::string("the question is still drawn");
     if (highlighted(shot)) return std::string("the closed document is still drawn");
@@ -289,7 +263,7 @@ TEST(RedrawWindow, ThePageFieldShowsEachPageTheNextButtonGoesTo) {
   const double next_x = (next_left + next_right) / 2.0, next_y = (strip_top + strip_bottom) / 2.0;
   w.move_to(next_x, next_y);
   for (int page = 1; page < 5; ++page) {
-    w.click_at(next_x, next_y);
+    w.tap_at(next_x, next_y);
     const xtest::Screen moved = w.wait_for(showing_page(page));
     ASSERT_TRUE(moved) << "page " << page + 1 << ": " << moved.problem << w.error();
     EXPECT_TRUE(field(*moved.shot) == fields[page]) << "on page " << page + 1 << " the field shows another page";
