@@ -94,11 +94,13 @@ OpenDocument* EngineWorker::find(DocId doc) {
   return found == documents.end() ? nullptr : found->second.get();
 }
 
-FPDF_PAGE EngineWorker::page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page,
-                                     PageHandle& loaded) const {
-  if (page == 0 && kept_first_page.doc == doc && kept_first_page.page) return kept_first_page.page.get();
-  loaded = load_page(document, page);
-  return loaded.get();
+FPDF_PAGE EngineWorker::page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded) {
+  if (page != 0) {
+    loaded = load_page(document, page);
+    return loaded.get();
+  }
+  if (kept_first_page.doc != doc || !kept_first_page.page) kept_first_page = {doc, load_page(document, 0)};
+  return kept_first_page.page.get();
 }
 
 std::size_t RenderRequestKeyHash::operator()(const RenderRequestKey& key) const {

@@ -19,10 +19,10 @@ struct EngineWorker {
   Sender<EngineReply> replies;
   RepaintRequest repaint;
   std::shared_ptr<std::atomic<bool>> cancel_print;
-  // The first page as the page-size pass loaded it, for the render and the
-  // character list that normally come next (on a heavy page the load is most
-  // of their cost). Any other command drops it first; released before the
-  // documents.
+  // The first page as its first read loaded it, for the render and the
+  // character list that normally follow each other (on a heavy page the
+  // load is most of their cost). Any other command drops it first; released
+  // before the documents.
   struct KeptPage {
     DocId doc{};
     PageHandle page;
@@ -31,10 +31,10 @@ struct EngineWorker {
   // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
   void send_reply(EngineReply reply);
   OpenDocument* find(DocId doc);
-  // Page `page` of the document to read: the kept first page when it is
-  // that one (it stays the worker's), else loaded into `loaded`, which then
-  // owns it; none when it cannot be loaded.
-  FPDF_PAGE page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded) const;
+  // Page `page` of the document to read, none when it cannot be loaded.
+  // The first page is loaded into the kept page (or taken from it) and stays
+  // the worker's; any other is loaded into `loaded`, which then owns it.
+  FPDF_PAGE page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded);
 };
 
 // The thread body; returns when the command channel closes.
