@@ -27,6 +27,18 @@ struct EngineWorker {
     DocId doc{};
     PageHandle page;
   } kept_first_page;
+  // The last image of a page that is slow to draw (thousands of objects or
+  // annotations), with the page's displayed size in points: a thumbnail of
+  // that page is scaled down from it rather than drawn again. Dropped by
+  // every command that may change a page.
+  struct KeptImage {
+    DocId doc{};
+    std::uint16_t page = 0;
+    std::uint16_t rotation = 0;
+    float page_width = 0, page_height = 0;
+    RgbaImage image;
+  };
+  std::optional<KeptImage> kept_page_image;
 
   // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
   void send_reply(EngineReply reply);
@@ -64,6 +76,16 @@ RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch);
 // runs only when no other command is waiting, so the page the user looks at
 // is never behind more than one of them.
 void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& commands, bool until_idle);
+
+// Whether a command may change what a page shows (marks, notes, fields) or
+// which documents are held.
+bool may_change_pages(const EngineCommand& command);
+
+// Drops from the batch that came in while `drawn` was being drawn the
+// requests for that same thumbnail (the side panel asks again in every frame
+// until its first thumbnail comes); one after a command that may change the
+// page is kept.
+void drop_thumbnails_drawn_meanwhile(std::vector<EngineCommand>& batch, const cmd::RenderPage& drawn);
 
 // The reply a command sends when its handler throws, given the error text:
 // none for Close and RenderPage, an error for the kinds whose reply carries
