@@ -106,8 +106,10 @@ TEST(EngineWorkerLoop, AThumbnailAskedForWhileItWasDrawnIsDrawnOnce) {
       {"again", [&] { return batch_of(drawn, drawn, cmd::PageText{2, 1}); }, 1},
       {"other size, page, document, rotation",
        [&] {
-         return batch_of(cmd::RenderPage{K::Thumbnail, 2, 0, 120, 1, 0}, cmd::RenderPage{K::Thumbnail, 3, 0, 100, 1, 0},
-                         cmd::RenderPage{K::Thumbnail, 2, 0, 100, 2, 0}, cmd::RenderPage{K::Thumbnail, 2, 90, 100, 1, 0});
+         return batch_of(cmd::RenderPage{K::Thumbnail, 2, 0, 120, 1, 0},
+                         cmd::RenderPage{K::Thumbnail, 3, 0, 100, 1, 0},
+                         cmd::RenderPage{K::Thumbnail, 2, 0, 100, 2, 0},
+                         cmd::RenderPage{K::Thumbnail, 2, 90, 100, 1, 0});
        },
        4},
       {"the page image", [&] { return batch_of(cmd::RenderPage{K::Page, 2, 0, 100, 1, 0}); }, 1},
