@@ -2,7 +2,8 @@
 # A page under thousands of sticky notes: CPU seconds from the start until the
 # window rests, and resident memory then (and its peak), for the program and
 # for mupdf-gl run the same way, interleaved, under Xvfb with Mesa's software
-# OpenGL. The document (one page, 20,000 notes by default) is made here.
+# OpenGL. The document (one page, 20,000 notes by default) is made here. Last,
+# what PDFium alone spends on one render of the page with its annotations.
 # Usage: bench/notes_bench.sh [BUILD_DIR]   (a Release build with QUILLORA_TESTS=ON)
 # Env: NOTES (20000), RUNS (3), QUILLORA_BIN (another build of the program),
 #      QUILLORA_BASE (a further build to measure beside it, e.g. an older one).
@@ -89,3 +90,6 @@ done
 qc=$(median ${cpu[quillora]}); mc=$(median ${cpu[mupdf-gl]}); qr=$(median ${rss[quillora]}); mr=$(median ${rss[mupdf-gl]})
 printf 'ratio     CPU %.2fx (target <= 5), resident %.2fx (target <= 2) (quillora / mupdf-gl)\n' \
   "$(echo "$qc / $mc" | bc -l)" "$(echo "$qr / $mr" | bc -l)"
+read -r pc pr pp < <(HOME="$work/home-render" "$build/bench/notes_render" "$file")
+printf 'PDFium alone, one render with annotations: CPU %s s, resident %s MB (peak %s MB); %.2fx and %.2fx mupdf-gl\n' \
+  "$pc" "$pr" "$pp" "$(echo "$pc / $mc" | bc -l)" "$(echo "$pr / $mr" | bc -l)"
