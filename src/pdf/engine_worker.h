@@ -28,9 +28,9 @@ struct EngineWorker {
     PageHandle page;
   } kept_first_page;
   // The last image of a page that is slow to draw (thousands of objects or
-  // annotations), with the page's displayed size in points: a thumbnail of
-  // that page is scaled down from it rather than drawn again. Dropped by
-  // every command that may change a page.
+  // annotations), narrowed to a few hundred pixels, with the page's displayed
+  // size in points: a thumbnail of that page is scaled down from it rather
+  // than drawn again. Dropped by every command that may change a page.
   struct KeptImage {
     DocId doc{};
     std::uint16_t page = 0;

@@ -199,6 +199,16 @@ RgbaImage scaled_down(const RgbaImage& from, ImageSize size) {
   return out;
 }
 
+// The kept image is at most this wide (a zoomed page's image is up to 144 MB),
+// still wider than a thumbnail on a screen of four pixels per point.
+constexpr std::uint32_t kKeptImageWidth = 512;
+
+RgbaImage kept_copy(const RgbaImage& image) {
+  if (image.width <= kKeptImageWidth) return image;
+  const double height = std::round(double(image.height) * kKeptImageWidth / image.width);
+  return scaled_down(image, ImageSize{kKeptImageWidth, static_cast<std::uint32_t>(std::max(height, 1.0))});
+}
+
 // A thumbnail scaled from the kept image of its page, when that image is at
 // least as wide; the size is the one a render at this width would have.
 std::optional<RgbaImage> thumbnail_from_kept(const EngineWorker& worker, const cmd::RenderPage& command) {
@@ -234,7 +244,7 @@ void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
       const bool turned = command.rotation % 180 == 90;
       const float w = pdfium().FPDF_GetPageWidthF(page), h = pdfium().FPDF_GetPageHeightF(page);
       worker.kept_page_image = EngineWorker::KeptImage{command.doc, command.page, command.rotation,
-                                                       turned ? h : w, turned ? w : h, *image};
+                                                       turned ? h : w, turned ? w : h, kept_copy(*image)};
     }
     worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
                                       image->height, command.page, command.kind, command.rotation});

@@ -279,7 +279,7 @@ TEST(Render, ASlowPagesThumbnailIsScaledFromItsPageImage) {
   };
   // The page's image (after a preview the first time).
   auto show = [&](std::uint16_t rotation) {
-    worker.send(cmd::RenderPage{RenderKind::Page, 0, rotation, 500, 1, 7});
+    worker.send(cmd::RenderPage{RenderKind::Page, 0, rotation, 1000, 1, 7});
     worker.send(cmd::PageChars{0, 1});
     while (std::optional<EngineReply> reply = worker.next())
       if (std::holds_alternative<reply::PageChars>(*reply)) break;
