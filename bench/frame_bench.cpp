@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
@@ -215,6 +216,68 @@ bool side_panel_row(AppState& app, Engine& engine, CountingTextures& textures) {
   return met;
 }
 
+// The side panel's comments of a document with 10,000 marks, notes and
+// highlights with contents of many lengths, scrolled from the first card to
+// the last in 300 frames: the CPU time of each frame on this thread, the first
+// (which lays the whole list out) included.
+bool comments_row(AppState& app, Engine& engine, CountingTextures& textures) {
+  constexpr std::size_t kMarks = 10000;
+  constexpr int kFrames = 300;
+  app.tabs.emplace_back("/bench/marks.pdf", "marks.pdf", 3);
+  app.active_tab = app.tabs.size() - 1;
+  DocumentTab& tab = app.tabs.back();
+  tab.load_state = LoadState::ready();
+  tab.page_sizes.assign(100, PageSize{612, 792});
+  for (std::size_t i = 0; i < kMarks; ++i) {
+    MarkRecord mark;
+    mark.kind = i % 3 == 0 ? MarkKind::Highlight : MarkKind::Note;
+    mark.rects = {Rect{72, 700, 200, 720}};
+    mark.annot_index = i % 100;
+    if (i % 4 != 1) {
+      std::string contents = "Comment " + std::to_string(i);
+      for (std::size_t word = 0; word < i % 9 * 3; ++word) contents += " about the page";
+      mark.contents = contents;
+    }
+    if (i % 2 == 0) mark.author = "Reviewer";
+    tab.all_marks.push_back(DocumentMark{static_cast<std::uint16_t>(i / 100), std::move(mark)});
+  }
+  app.side_panel = static_cast<std::uint8_t>(SidePanelTab::Comments);
+  ImGui::GetIO().MouseWheel = 0;
+  const auto frame = [&] {
+    WindowFrame input;
+    input.textures = &textures;
+    const double start = thread_cpu_micros();
+    ImGui::NewFrame();
+    update_frame(app, input);
+    ImGui::Render();
+    const double used = thread_cpu_micros() - start;
+    engine.answer();
+    return used;
+  };
+  std::vector<double> micros{frame()};
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string(window->Name).starts_with("SidePanel/comments")) list = window;
+  if (list == nullptr) {
+    std::printf("side panel: no comment list drawn\n");
+    return false;
+  }
+  micros.push_back(frame());  // the list's size is known from here on
+  for (int i = 0; i <= kFrames; ++i) {
+    list->Scroll.y = list->ScrollMax.y * static_cast<float>(i) / kFrames;
+    micros.push_back(frame());
+  }
+  double sum = 0;
+  for (double m : micros) sum += m;
+  const double worst = *std::max_element(micros.begin(), micros.end());
+  std::printf("side panel, %zu comments, %zu frames scrolling to the last: CPU per frame max %.1f us, mean %.1f us "
+              "(first frame %.1f us)\n",
+              kMarks, micros.size(), worst, sum / static_cast<double>(micros.size()), micros.front());
+  const bool met = worst < 16000;
+  std::printf("target (no comments frame over 16 ms of CPU): %s\n", met ? "met" : "NOT met");
+  return met;
+}
+
 }  // namespace
 
 int main() {
@@ -267,6 +330,7 @@ int main() {
   std::printf("targets (p99 < 2 ms, no RenderPage once settled, textures within drawn pages + margins): %s\n",
               ok ? "met" : "NOT met");
   ok = side_panel_row(app, engine, textures) && ok;
+  ok = comments_row(app, engine, textures) && ok;
   ImGui::DestroyContext();
   return 0;
 }

@@ -266,6 +266,17 @@ struct PageTexture {
   Texture texture;
 };
 
+// Where the side panel's comment cards lie: the top of each entry of
+// `all_marks` in the list and, last, the list's end, as laid out for one
+// width, text size, language and glyph set. Emptied when the list changes.
+struct CommentCardLayout {
+  float width = 0;
+  float font_size = 0;
+  int glyphs = 0;
+  Language language = Language::English;
+  std::vector<float> tops;
+};
+
 struct DocumentTab {
   DocumentTab(Path path_, std::string title_, DocId doc_id_)
       : path(std::move(path_)), title(std::move(title_)), doc_id(doc_id_) {}
@@ -290,6 +301,7 @@ struct DocumentTab {
   bool search_pending = false;
   std::vector<std::pair<std::uint16_t, std::uint64_t>> undo_marks;  // (page, annot index), newest last
   std::vector<DocumentMark> all_marks;
+  CommentCardLayout comment_cards;
   DocumentInfo info;
   std::optional<FieldEdit> field_edit;
   LoadState load_state;

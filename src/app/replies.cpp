@@ -220,7 +220,10 @@ struct Apply {
   }
 
   void operator()(reply::AllMarks& r) {
-    if (DocumentTab* tab = app.find_tab(r.doc)) tab->all_marks = std::move(r.marks);
+    if (DocumentTab* tab = app.find_tab(r.doc)) {
+      tab->all_marks = std::move(r.marks);
+      tab->comment_cards = {};
+    }
   }
 
   void operator()(reply::Saved& r) {

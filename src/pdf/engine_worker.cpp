@@ -93,11 +93,13 @@ OpenDocument* EngineWorker::find(DocId doc) {
   return found == documents.end() ? nullptr : found->second.get();
 }
 
-FPDF_PAGE EngineWorker::page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page,
-                                     PageHandle& loaded) const {
-  if (page == 0 && kept_first_page.doc == doc && kept_first_page.page) return kept_first_page.page.get();
-  loaded = load_page(document, page);
-  return loaded.get();
+FPDF_PAGE EngineWorker::page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded) {
+  if (page != 0) {
+    loaded = load_page(document, page);
+    return loaded.get();
+  }
+  if (kept_first_page.doc != doc || !kept_first_page.page) kept_first_page = {doc, load_page(document, 0)};
+  return kept_first_page.page.get();
 }
 
 std::size_t RenderRequestKeyHash::operator()(const RenderRequestKey& key) const {
@@ -209,6 +211,7 @@ void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const 
   // cannot be allocated, say) fails alone, and the worker goes on.
   FailureReply on_failure;
   if (!reads_first_page_only(command)) worker.kept_first_page.page.reset();
+  if (may_change_pages(command)) worker.kept_page_image.reset();
   try {
     on_failure = failure_reply_for(command);
     run_handler(worker, std::move(command), serials);
@@ -224,6 +227,13 @@ void dispatch_engine_command(EngineWorker& worker, EngineCommand command, const 
   }
 }
 
+bool may_change_pages(const EngineCommand& command) {
+  return std::holds_alternative<cmd::Open>(command) || std::holds_alternative<cmd::Close>(command) ||
+         std::holds_alternative<cmd::AddMark>(command) || std::holds_alternative<cmd::DeleteMark>(command) ||
+         std::holds_alternative<cmd::AddNote>(command) || std::holds_alternative<cmd::EditNote>(command) ||
+         std::holds_alternative<cmd::SetFormField>(command);
+}
+
 namespace {
 
 bool is_thumbnail(const EngineCommand& command) {
@@ -231,10 +241,12 @@ bool is_thumbnail(const EngineCommand& command) {
   return render != nullptr && render->kind == RenderKind::Thumbnail;
 }
 
-bool same_thumbnail(const EngineCommand& a, const EngineCommand& b) {
-  const auto& x = std::get<cmd::RenderPage>(a);
-  const auto& y = std::get<cmd::RenderPage>(b);
+bool same_thumbnail(const cmd::RenderPage& x, const cmd::RenderPage& y) {
   return x.doc == y.doc && x.page == y.page && x.rotation == y.rotation && x.width == y.width && x.serial == y.serial;
+}
+
+bool same_thumbnail(const EngineCommand& a, const EngineCommand& b) {
+  return same_thumbnail(std::get<cmd::RenderPage>(a), std::get<cmd::RenderPage>(b));
 }
 
 // Every command already waiting, without blocking; `closed` tells that the
@@ -253,14 +265,25 @@ std::vector<EngineCommand> take_waiting_commands(Receiver<EngineCommand>& comman
 
 }  // namespace
 
+void drop_thumbnails_drawn_meanwhile(std::vector<EngineCommand>& batch, const cmd::RenderPage& drawn) {
+  bool changed = false;
+  std::erase_if(batch, [&](const EngineCommand& command) {
+    changed = changed || may_change_pages(command);
+    return !changed && is_thumbnail(command) && same_thumbnail(std::get<cmd::RenderPage>(command), drawn);
+  });
+}
+
 void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& commands, bool until_idle) {
   std::deque<EngineCommand> thumbnails;
+  std::optional<cmd::RenderPage> drawn;  // the thumbnail the last command drew
   while (true) {
     bool closed = false;
     std::vector<EngineCommand> batch = thumbnails.empty() && !until_idle
                                            ? collect_command_batch(commands)
                                            : take_waiting_commands(commands, closed);
     if (batch.empty() && (closed || (thumbnails.empty() && !until_idle))) return;  // the client is gone
+    if (drawn) drop_thumbnails_drawn_meanwhile(batch, *drawn);
+    drawn.reset();
     const RenderSerials serials = latest_render_serials(batch);
     for (EngineCommand& command : batch) {
       if (is_thumbnail(command)) {
@@ -280,6 +303,7 @@ void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& comman
     // One thumbnail, then whatever arrived meanwhile.
     EngineCommand next = std::move(thumbnails.front());
     thumbnails.pop_front();
+    drawn = std::get<cmd::RenderPage>(next);
     dispatch_engine_command(worker, std::move(next), RenderSerials{});
   }
 }
@@ -307,6 +331,7 @@ void run_engine_worker(EngineWorkerStart start) {
 
   // Shutdown: every page and document is closed before the engine is given back.
   worker.kept_first_page.page.reset();
+  worker.kept_page_image.reset();
   worker.documents.clear();
   worker.passwords.clear();
   release_engine_library();

@@ -22,22 +22,34 @@ struct EngineWorker {
   // Each document's file as the worker last opened or saved it: Save in
   // place writes only over that same file.
   std::unordered_map<DocId, FileIdentity> file_identities;
-  // The first page as the page-size pass loaded it, for the render and the
-  // character list that normally come next (on a heavy page the load is most
-  // of their cost). Any other command drops it first; released before the
-  // documents.
+  // The first page as its first read loaded it, for the render and the
+  // character list that normally follow each other (on a heavy page the
+  // load is most of their cost). Any other command drops it first; released
+  // before the documents.
   struct KeptPage {
     DocId doc{};
     PageHandle page;
   } kept_first_page;
+  // The last image of a page that is slow to draw (thousands of objects or
+  // annotations), narrowed to a few hundred pixels, with the page's displayed
+  // size in points: a thumbnail of that page is scaled down from it rather
+  // than drawn again. Dropped by every command that may change a page.
+  struct KeptImage {
+    DocId doc{};
+    std::uint16_t page = 0;
+    std::uint16_t rotation = 0;
+    float page_width = 0, page_height = 0;
+    RgbaImage image;
+  };
+  std::optional<KeptImage> kept_page_image;
 
   // Pushes a reply (dropped when the user interface is gone), then asks for a repaint.
   void send_reply(EngineReply reply);
   OpenDocument* find(DocId doc);
-  // Page `page` of the document to read: the kept first page when it is
-  // that one (it stays the worker's), else loaded into `loaded`, which then
-  // owns it; none when it cannot be loaded.
-  FPDF_PAGE page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded) const;
+  // Page `page` of the document to read, none when it cannot be loaded.
+  // The first page is loaded into the kept page (or taken from it) and stays
+  // the worker's; any other is loaded into `loaded`, which then owns it.
+  FPDF_PAGE page_to_read(DocId doc, FPDF_DOCUMENT document, std::uint16_t page, PageHandle& loaded);
 };
 
 // The thread body; returns when the command channel closes.
@@ -67,6 +79,16 @@ RenderSerials latest_render_serials(const std::vector<EngineCommand>& batch);
 // runs only when no other command is waiting, so the page the user looks at
 // is never behind more than one of them.
 void serve_engine_commands(EngineWorker& worker, Receiver<EngineCommand>& commands, bool until_idle);
+
+// Whether a command may change what a page shows (marks, notes, fields) or
+// which documents are held.
+bool may_change_pages(const EngineCommand& command);
+
+// Drops from the batch that came in while `drawn` was being drawn the
+// requests for that same thumbnail (the side panel asks again in every frame
+// until its first thumbnail comes); one after a command that may change the
+// page is kept.
+void drop_thumbnails_drawn_meanwhile(std::vector<EngineCommand>& batch, const cmd::RenderPage& drawn);
 
 // The reply a command sends when its handler throws, given the error text:
 // none for Close and RenderPage, an error for the kinds whose reply carries

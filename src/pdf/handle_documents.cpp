@@ -21,16 +21,17 @@ const Text kFileChanged{"the file was changed by another program since it was op
 const Text kSaveAdvice{"Is it open in another program, or read-only? Save a copy instead (Ctrl+Shift+S).",
                        "Apakah sedang dibuka program lain, atau hanya-baca? Simpan salinan saja (Ctrl+Shift+S)."};
 
-// Page 0 stays loaded in `first` for the first render.
-std::vector<PageSize> read_page_sizes(FPDF_DOCUMENT document, PageHandle& first) {
+// Every page's size in points, read from its page dictionary without
+// parsing its content: the same page object a load builds, so the sizes are
+// the loaded pages' own and the list ends where a load would fail first.
+std::vector<PageSize> read_page_sizes(FPDF_DOCUMENT document) {
   std::vector<PageSize> sizes;
   const std::uint16_t count = page_count(document);
   sizes.reserve(count);
   for (std::uint16_t index = 0; index < count; ++index) {
-    PageHandle page = load_page(document, index);
-    if (!page) break;  // the list ends before the first page that cannot be loaded
-    sizes.push_back({pdfium().FPDF_GetPageWidthF(page.get()), pdfium().FPDF_GetPageHeightF(page.get())});
-    if (index == 0) first = std::move(page);
+    FS_SIZEF size{};
+    if (!pdfium().FPDF_GetPageSizeByIndexF(document, index, &size)) break;
+    sizes.push_back({size.width, size.height});
   }
   return sizes;
 }
@@ -118,8 +119,7 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
   FPDF_DOCUMENT document = open.handle();
 
   reply::Opened opened;
-  PageHandle first_page;
-  opened.page_sizes = read_page_sizes(document, first_page);
+  opened.page_sizes = read_page_sizes(document);
   startup_step(StartupStep::PageSizesRead);
   if (FPDF_BOOKMARK first = pdfium().FPDFBookmark_GetFirstChild(document, nullptr))
     flatten_outline(document, first, 0, opened.outline);
@@ -135,7 +135,6 @@ void handle_open(EngineWorker& worker, cmd::Open command) {
   worker.documents[command.doc] = std::move(*loaded);  // an earlier entry is closed
   worker.passwords[command.doc] = std::move(command.password);
   worker.file_identities[command.doc] = worker.documents[command.doc]->file->identity();
-  worker.kept_first_page = {command.doc, std::move(first_page)};
   worker.send_reply(std::move(opened));
   startup_step(StartupStep::DocumentOpened);
 }

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "error.h"
 #include "pdf/document.h"
 #include "pdf/handlers.h"
 #include "pdf/protocol.h"
+#include "platform/memory.h"
 #include "text.h"
 #include "startup_profile.h"
 
@@ -161,24 +163,96 @@ bool wants_preview(OpenDocument& document, FPDF_PAGE page, const cmd::RenderPage
   return command.width / kPreviewDivisor >= kPreviewMinWidth && pdfium().FPDFPage_CountObjects(page) >= kPreviewObjects;
 }
 
+// With annotations PDFium makes every note's pop-up anew in each render (on a
+// page of 20,000 notes about 5 s and 200 MB that it keeps with the document).
+constexpr int kSlowAnnotations = 1000;
+
+bool slow_to_draw(FPDF_PAGE page) {
+  return pdfium().FPDFPage_GetAnnotCount(page) >= kSlowAnnotations ||
+         pdfium().FPDFPage_CountObjects(page) >= kPreviewObjects;
+}
+
+// The image scaled down to `size`, each pixel the mean of the source pixels
+// its area covers.
+RgbaImage scaled_down(const RgbaImage& from, ImageSize size) {
+  RgbaImage out{size.width, size.height, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
+  const auto span = [](std::uint32_t i, std::uint32_t to, std::uint32_t from_size) {
+    const auto start = static_cast<std::uint32_t>(std::uint64_t(i) * from_size / to);
+    const auto end = static_cast<std::uint32_t>((std::uint64_t(i + 1) * from_size + to - 1) / to);
+    return std::pair{start, std::max(end, start + 1)};
+  };
+  for (std::uint32_t y = 0; y < size.height; ++y) {
+    const auto [y0, y1] = span(y, size.height, from.height);
+    for (std::uint32_t x = 0; x < size.width; ++x) {
+      const auto [x0, x1] = span(x, size.width, from.width);
+      std::uint32_t sum[4] = {};
+      for (std::uint32_t sy = y0; sy < y1; ++sy) {
+        const std::uint8_t* p = from.bytes.data() + (std::size_t(sy) * from.width + x0) * 4;
+        for (std::uint32_t sx = x0; sx < x1; ++sx, p += 4)
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+      }
+      const std::uint32_t count = (y1 - y0) * (x1 - x0);
+      std::uint8_t* q = out.bytes.data() + (std::size_t(y) * size.width + x) * 4;
+      for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+    }
+  }
+  return out;
+}
+
+// The kept image is at most this wide (a zoomed page's image is up to 144 MB),
+// still wider than a thumbnail on a screen of four pixels per point.
+constexpr std::uint32_t kKeptImageWidth = 512;
+
+RgbaImage kept_copy(const RgbaImage& image) {
+  if (image.width <= kKeptImageWidth) return image;
+  const double height = std::round(double(image.height) * kKeptImageWidth / image.width);
+  return scaled_down(image, ImageSize{kKeptImageWidth, static_cast<std::uint32_t>(std::max(height, 1.0))});
+}
+
+// A thumbnail scaled from the kept image of its page, when that image is at
+// least as wide; the size is the one a render at this width would have.
+std::optional<RgbaImage> thumbnail_from_kept(const EngineWorker& worker, const cmd::RenderPage& command) {
+  const std::optional<EngineWorker::KeptImage>& kept = worker.kept_page_image;
+  if (command.kind != RenderKind::Thumbnail || !kept || kept->doc != command.doc || kept->page != command.page ||
+      kept->rotation != command.rotation)
+    return std::nullopt;
+  const std::optional<ImageSize> size =
+      bitmap_size(kept->page_width, kept->page_height, std::clamp(command.width, kMinWidth, kMaxWidth));
+  if (!size || size->width > kept->image.width || size->height > kept->image.height) return std::nullopt;
+  return scaled_down(kept->image, *size);
+}
+
 }  // namespace
 
 void handle_render_page(EngineWorker& worker, cmd::RenderPage command) {
   OpenDocument* document = worker.find(command.doc);
   if (document == nullptr) return;
   if (command.kind == RenderKind::Page) startup_step(StartupStep::FirstRenderAsked);
+  if (std::optional<RgbaImage> thumbnail = thumbnail_from_kept(worker, command)) {
+    worker.send_reply(reply::Rendered{std::move(thumbnail->bytes), command.doc, command.serial, thumbnail->width,
+                                      thumbnail->height, command.page, command.kind, command.rotation});
+    return;
+  }
   PageHandle loaded;
   FPDF_PAGE page = worker.page_to_read(command.doc, document->handle(), command.page, loaded);
   if (page == nullptr) return;  // the view keeps what it shows
+  const bool keep = command.kind == RenderKind::Page && slow_to_draw(page);
   auto send = [&](std::uint32_t width) {
     Result<RgbaImage> image = render_loaded_page(*document, page, width, command.rotation);
     if (!image || image->width == 0) return false;
+    if (keep && width == command.width) {
+      const bool turned = command.rotation % 180 == 90;
+      const float w = pdfium().FPDF_GetPageWidthF(page), h = pdfium().FPDF_GetPageHeightF(page);
+      worker.kept_page_image = EngineWorker::KeptImage{command.doc, command.page, command.rotation,
+                                                       turned ? h : w, turned ? w : h, kept_copy(*image)};
+    }
     worker.send_reply(reply::Rendered{std::move(image->bytes), command.doc, command.serial, image->width,
                                       image->height, command.page, command.kind, command.rotation});
     return true;
   };
   if (wants_preview(*document, page, command)) send(command.width / kPreviewDivisor);
   if (send(command.width) && command.kind == RenderKind::Page) startup_step(StartupStep::FirstPageRendered);
+  if (keep) release_free_heap();
 }
 
 void handle_snapshot(EngineWorker& worker, cmd::Snapshot command) {

@@ -18,3 +18,5 @@ void release_file_backed_pages(const void* data, std::size_t size) {
   const std::uintptr_t last = (begin + size) / page * page;
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
+
+void release_free_heap() { ::malloc_trim(0); }

@@ -14,3 +14,7 @@ void keep_large_buffers_mapped();
 // inside the range go. Never for heap or other writable memory, whose pages
 // would come back zeroed.
 void release_file_backed_pages(const void* data, std::size_t size);
+
+// Hands the heap's free memory back to the system: after a render that made
+// and dropped hundreds of megabytes of small objects, glibc keeps them.
+void release_free_heap();

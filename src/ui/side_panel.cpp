@@ -99,7 +99,7 @@ std::optional<NoteToOpen> show_side_panel(std::uint8_t& side_panel, DocumentTab&
     case static_cast<std::uint8_t>(SidePanelTab::Pages): show_page_thumbnails(tab, thumbnail_requests); break;
     case static_cast<std::uint8_t>(SidePanelTab::Bookmarks): show_bookmarks(tab.outline, clicked_page); break;
     case static_cast<std::uint8_t>(SidePanelTab::Comments):
-      show_comment_cards(tab.all_marks, clicked_page, note_to_open);
+      show_comment_cards(tab.all_marks, tab.comment_cards, clicked_page, note_to_open);
       break;
     default: break;
   }

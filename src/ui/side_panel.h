@@ -46,10 +46,11 @@ void show_thumbnail(ImVec2 size, std::uint16_t page, DocumentTab& tab, std::vect
 void show_bookmarks(const std::vector<OutlineEntry>& outline, std::optional<std::uint16_t>& clicked_page);
 void show_bookmark_row(const OutlineEntry& entry, std::optional<std::uint16_t>& clicked_page);
 
-// Comments: one card per mark; a click reports its page, and a note's card
-// also the note.
-void show_comment_cards(const std::vector<DocumentMark>& all_marks, std::optional<std::uint16_t>& clicked_page,
-                        std::optional<NoteToOpen>& note_to_open);
+// Comments: one card per mark, of which only those in view are built (the
+// layout keeps where every card lies); a click reports its page, and a
+// note's card also the note.
+void show_comment_cards(const std::vector<DocumentMark>& all_marks, CommentCardLayout& layout,
+                        std::optional<std::uint16_t>& clicked_page, std::optional<NoteToOpen>& note_to_open);
 void show_comment_card_body(const std::string& header, const MarkRecord& mark);
 
 // The label of the Comments tab: with the number of marks when there are any.

@@ -1,4 +1,7 @@
 // The Bookmarks and Comments lists of the side panel.
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
@@ -102,8 +105,85 @@ void show_bookmark_row(const OutlineEntry& entry, std::optional<std::uint16_t>& 
   if (pressed) clicked_page = *entry.page;
 }
 
-void show_comment_cards(const std::vector<DocumentMark>& all_marks, std::optional<std::uint16_t>& clicked_page,
-                        std::optional<NoteToOpen>& note_to_open) {
+namespace {
+
+// The height of a card as it is laid out: its margins around the header and,
+// when there is one, the contents, both wrapped at the card's inner width.
+float comment_card_height(const DocumentMark& entry, float width) {
+  const float wrap = std::max(1.0f, width - 2 * kCardMargin.x);
+  const std::string header = comment_card_header(entry);
+  float height;
+  {
+    ScopedTextSize size(kHeaderSize);
+    height = ImGui::CalcTextSize(header.c_str(), nullptr, false, wrap).y;
+  }
+  if (entry.mark.contents && !entry.mark.contents->empty()) {
+    ScopedTextSize size(kContentsSize);
+    height += ImGui::GetStyle().ItemSpacing.y +
+              ImGui::CalcTextSize(entry.mark.contents->c_str(), nullptr, false, wrap).y;
+  }
+  return height + 2 * kCardMargin.y;
+}
+
+// Lays every card out again only when the list, the width, the text size,
+// the language or the glyphs it is measured with have changed.
+void lay_out_comment_cards(const std::vector<DocumentMark>& all_marks, float width, CommentCardLayout& layout) {
+  const float font_size = ImGui::GetFontSize();
+  const int glyphs = ImGui::GetFont()->Glyphs.Size;
+  const Language language = current_language();
+  if (layout.tops.size() == all_marks.size() + 1 && layout.width == width && layout.font_size == font_size &&
+      layout.glyphs == glyphs && layout.language == language)
+    return;
+  layout = CommentCardLayout{width, font_size, glyphs, language, {}};
+  layout.tops.reserve(all_marks.size() + 1);
+  // Each card is followed by its button's spacing and the gap with its own;
+  // cards start on whole points, where the toolkit puts each line of text.
+  const float after = kCardGap + 2 * ImGui::GetStyle().ItemSpacing.y;
+  float top = 0;
+  for (const DocumentMark& entry : all_marks) {
+    layout.tops.push_back(top);
+    top += std::ceil(comment_card_height(entry, width) + after);
+  }
+  layout.tops.push_back(top);
+}
+
+void show_comment_card(const DocumentMark& entry, std::size_t i, std::optional<std::uint16_t>& clicked_page,
+                       std::optional<NoteToOpen>& note_to_open) {
+  const bool note = entry.mark.kind == MarkKind::Note;
+  const float width = ImGui::GetContentRegionAvail().x;
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  // The fill goes under the text, which is laid out first to know its height.
+  draw->ChannelsSplit(2);
+  draw->ChannelsSetCurrent(1);
+  ImGui::PushID(static_cast<int>(i));
+  // The group begins inside the margin, so that every line of it is inset.
+  ImGui::SetCursorScreenPos(ImVec2(min.x + kCardMargin.x, min.y + kCardMargin.y));
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, width - 2 * kCardMargin.x));
+  show_comment_card_body(comment_card_header(entry), entry.mark);
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  const ImVec2 max(min.x + width, ImGui::GetItemRectMax().y + kCardMargin.y);
+  draw->ChannelsSetCurrent(0);
+  if (note) draw->AddRectFilled(min, max, kNoteFill, kCardRounding);
+  draw->ChannelsMerge();
+  ImGui::SetCursorScreenPos(min);
+  const bool pressed = ImGui::InvisibleButton("##card", ImVec2(std::max(width, 1.0f), max.y - min.y));
+  note_item(fmt::format("comment_card:{}", i));
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  ImGui::PopID();
+  ImGui::Dummy(ImVec2(0, kCardGap));
+  if (pressed) {
+    clicked_page = entry.page;
+    if (note) note_to_open = NoteToOpen{entry.page, entry.mark.annot_index};
+  }
+}
+
+}  // namespace
+
+void show_comment_cards(const std::vector<DocumentMark>& all_marks, CommentCardLayout& layout,
+                        std::optional<std::uint16_t>& clicked_page, std::optional<NoteToOpen>& note_to_open) {
   if (all_marks.empty()) {
     wrapped_label(kNoComments.str().c_str(), kEmptyTextSize, kGrey);
     return;
@@ -112,37 +192,21 @@ void show_comment_cards(const std::vector<DocumentMark>& all_marks, std::optiona
     ImGui::EndChild();
     return;
   }
-  for (std::size_t i = 0; i < all_marks.size(); ++i) {
-    const DocumentMark& entry = all_marks[i];
-    const bool note = entry.mark.kind == MarkKind::Note;
-    const float width = ImGui::GetContentRegionAvail().x;
-    const ImVec2 min = ImGui::GetCursorScreenPos();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    // The fill goes under the text, which is laid out first to know its height.
-    draw->ChannelsSplit(2);
-    draw->ChannelsSetCurrent(1);
-    ImGui::PushID(static_cast<int>(i));
-    ImGui::BeginGroup();
-    ImGui::SetCursorScreenPos(ImVec2(min.x + kCardMargin.x, min.y + kCardMargin.y));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, width - 2 * kCardMargin.x));
-    show_comment_card_body(comment_card_header(entry), entry.mark);
-    ImGui::PopTextWrapPos();
-    ImGui::EndGroup();
-    const ImVec2 max(min.x + width, ImGui::GetItemRectMax().y + kCardMargin.y);
-    draw->ChannelsSetCurrent(0);
-    if (note) draw->AddRectFilled(min, max, kNoteFill, kCardRounding);
-    draw->ChannelsMerge();
-    ImGui::SetCursorScreenPos(min);
-    const bool pressed = ImGui::InvisibleButton("##card", ImVec2(std::max(width, 1.0f), max.y - min.y));
-    note_item(fmt::format("comment_card:{}", i));
-    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::PopID();
-    ImGui::Dummy(ImVec2(0, kCardGap));
-    if (pressed) {
-      clicked_page = entry.page;
-      if (note) note_to_open = NoteToOpen{entry.page, entry.mark.annot_index};
-    }
+  // Cards differ in height, so the list keeps where each one lies and builds
+  // only those that meet the scrolled view; the space of the others is kept.
+  lay_out_comment_cards(all_marks, ImGui::GetContentRegionAvail().x, layout);
+  const float origin = ImGui::GetCursorPosY();
+  const float view_top = ImGui::GetScrollY() - origin;
+  const float view_bottom = view_top + ImGui::GetWindowHeight();
+  const auto cards_end = layout.tops.end() - 1;
+  auto first = std::upper_bound(layout.tops.begin(), cards_end, view_top);
+  if (first != layout.tops.begin()) --first;
+  for (auto top = first; top != cards_end && *top < view_bottom; ++top) {
+    const auto i = static_cast<std::size_t>(top - layout.tops.begin());
+    ImGui::SetCursorPosY(origin + *top);
+    show_comment_card(all_marks[i], i, clicked_page, note_to_open);
   }
+  ImGui::SetCursorPosY(origin + layout.tops.back());
   ImGui::EndChild();
 }
 

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
+#include "pdf/document.h"
+#include "pdf/engine_worker.h"
 #include "support/harness.h"
 #include "support/pdf_writer.h"
 #include "text.h"
@@ -184,6 +187,73 @@ TEST(Documents, PageCountAndBookmarkPagesHoldAt65535) {
   // The last page shown is there to render.
   worker.send(cmd::RenderPage{RenderKind::Thumbnail, 65'534, 0, 50, 1, 0});
   EXPECT_EQ(worker.expect<reply::Rendered>().page, 65'534);
+}
+
+// Open reads each page's size from its page dictionary; loading every page
+// gives the same sizes, bit for bit, and ends the list at the same page.
+TEST(Documents, PageSizesAreThoseOfTheLoadedPages) {
+  InlineWorker engine;
+  const std::string inherited_and_own = testpdf::build_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 8 0 R 9 0 R 10 0 R 11 0 R] /Count 8 /MediaBox [0 0 612 792] >>",
+      "<< /Type /Page /Parent 2 0 R >>",  // the inherited box
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300.5 144.25] /Rotate 90 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [-10 -20 590 400] /CropBox [50 60 250.75 360] >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R] /Count 1 /Rotate 270 >>",
+      "<< /Type /Page /Parent 6 0 R /MediaBox [0 0 400 300.3] >>",  // turned by its parent
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] /UserUnit 2.5 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 500 500] /CropBox [-100 -100 2000 2000] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [612 792 0 0] /Rotate -90 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 0.001 14400.5] /Rotate 45 >>",
+  });
+  // The second kid names an object the file does not have.
+  const std::string missing_page = testpdf::build_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 40 0 R 4 0 R] /Count 3 /MediaBox [0 0 200 300] >>",
+      "<< /Type /Page /Parent 2 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+  });
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t pages;
+  } cases[] = {
+      {"sizes", inherited_and_own, 8},
+      {"missing", missing_page, 1},
+      {"long", testpdf::build_many_pages(65'537, {}), 65'535},
+  };
+  DocId doc = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = engine.dir.file(std::string(c.name) + ".pdf");
+    write_file(path, c.bytes);
+    std::vector<EngineCommand> open;
+    open.push_back(cmd::Open{doc, std::nullopt, path});
+    engine.run_batch(std::move(open));
+    std::vector<EngineReply> replies = engine.take_replies();
+    ASSERT_EQ(replies.size(), 1u);
+    const auto* opened = std::get_if<reply::Opened>(&replies[0]);
+    ASSERT_NE(opened, nullptr);
+
+    // Every page loaded, as long as one loads.
+    std::vector<PageSize> loaded;
+    FPDF_DOCUMENT document = engine.worker->find(doc)->handle();
+    for (std::uint16_t index = 0; index < page_count(document); ++index) {
+      PageHandle page = load_page(document, index);
+      if (!page) break;
+      loaded.push_back({pdfium().FPDF_GetPageWidthF(page.get()), pdfium().FPDF_GetPageHeightF(page.get())});
+    }
+    EXPECT_EQ(loaded.size(), c.pages);
+    ASSERT_EQ(opened->page_sizes.size(), loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+      const PageSize& read = opened->page_sizes[i];
+      if (std::bit_cast<std::uint32_t>(read.width) != std::bit_cast<std::uint32_t>(loaded[i].width) ||
+          std::bit_cast<std::uint32_t>(read.height) != std::bit_cast<std::uint32_t>(loaded[i].height))
+        ADD_FAILURE() << "page " << i << ": read " << read.width << " x " << read.height << ", loaded "
+                      << loaded[i].width << " x " << loaded[i].height;
+    }
+    ++doc;
+  }
 }
 
 TEST(Documents, OpenFailureKeepsAnEarlierDocumentOfTheSameId) {

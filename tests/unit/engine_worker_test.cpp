@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "pdf/engine_worker.h"
 #include "support/harness.h"
@@ -83,6 +84,43 @@ TEST(EngineWorkerLoop, ThumbnailsWaitForTheRestOfTheirBatch) {
     EXPECT_EQ(thumbnail->kind, RenderKind::Thumbnail);
     EXPECT_EQ(thumbnail->page, thumbnails[i].first) << "thumbnails keep their own order";
     EXPECT_EQ(thumbnail->width, thumbnails[i].second);
+  }
+}
+
+// The side panel asks for its thumbnails in every frame until the first one
+// comes: the requests that came while it was drawn are the same image, unless
+// the page may have changed before them.
+TEST(EngineWorkerLoop, AThumbnailAskedForWhileItWasDrawnIsDrawnOnce) {
+  using K = RenderKind;
+  const cmd::RenderPage drawn{K::Thumbnail, 2, 0, 100, 1, 0};
+  auto batch_of = [](auto... commands) {
+    std::vector<EngineCommand> batch;
+    (batch.push_back(std::move(commands)), ...);
+    return batch;
+  };
+  const struct {
+    const char* name;
+    std::function<std::vector<EngineCommand>()> batch;
+    std::size_t kept;
+  } cases[] = {
+      {"again", [&] { return batch_of(drawn, drawn, cmd::PageText{2, 1}); }, 1},
+      {"other size, page, document, rotation",
+       [&] {
+         return batch_of(cmd::RenderPage{K::Thumbnail, 2, 0, 120, 1, 0},
+                         cmd::RenderPage{K::Thumbnail, 3, 0, 100, 1, 0},
+                         cmd::RenderPage{K::Thumbnail, 2, 0, 100, 2, 0},
+                         cmd::RenderPage{K::Thumbnail, 2, 90, 100, 1, 0});
+       },
+       4},
+      {"the page image", [&] { return batch_of(cmd::RenderPage{K::Page, 2, 0, 100, 1, 0}); }, 1},
+      {"after a note", [&] { return batch_of(drawn, cmd::AddNote{2, 10, 10, 1, "x"}, drawn); }, 2},
+      {"after a field", [&] { return batch_of(cmd::SetFormField{}, drawn); }, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<EngineCommand> batch = c.batch();
+    drop_thumbnails_drawn_meanwhile(batch, drawn);
+    EXPECT_EQ(batch.size(), c.kept);
   }
 }
 

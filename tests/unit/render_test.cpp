@@ -260,3 +260,59 @@ TEST(Render, AHeavyPagesFirstImageComesFirstAtAQuarterOfItsWidth) {
   worker.send(cmd::RenderPage{RenderKind::Thumbnail, 3, 0, 400, 1, 8});
   EXPECT_EQ(worker.expect<reply::Rendered>().width, 400u);
 }
+
+// A thumbnail of a page slow to draw is scaled from the page's last image:
+// the size a render would have, the same picture, turned with the view, and
+// drawn anew once the page changes.
+TEST(Render, ASlowPagesThumbnailIsScaledFromItsPageImage) {
+  testpdf::Document doc = corner_page();
+  for (int i = 0; i < 4000; ++i)
+    doc.pages[0].content += testpdf::black_rect(150 + float(i % 60) * 5, 200 + float(i / 60) * 5, 20, 20);
+  Worker worker;
+  // The same file twice: the second is never shown, so its thumbnails are drawn.
+  const std::string path = testpdf::write(worker.dir.file("slow.pdf"), doc);
+  worker.open(1, path);
+  worker.open(2, path);
+  auto thumbnail = [&](DocId id, std::uint16_t rotation) {
+    worker.send(cmd::RenderPage{RenderKind::Thumbnail, 0, rotation, 100, id, 0});
+    return worker.expect<reply::Rendered>();
+  };
+  // The page's image (after a preview the first time).
+  auto show = [&](std::uint16_t rotation) {
+    worker.send(cmd::RenderPage{RenderKind::Page, 0, rotation, 1000, 1, 7});
+    worker.send(cmd::PageChars{0, 1});
+    while (std::optional<EngineReply> reply = worker.next())
+      if (std::holds_alternative<reply::PageChars>(*reply)) break;
+  };
+  auto mean_difference = [](const reply::Rendered& a, const reply::Rendered& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    return sum / double(a.rgba.size());
+  };
+  for (std::uint16_t rotation : {0, 90}) {
+    SCOPED_TRACE(rotation);
+    show(rotation);
+    // A thumbnail at another rotation than the image is drawn, not scaled.
+    const std::uint16_t asked_for[] = {rotation, std::uint16_t(rotation + 90)};
+    for (std::uint16_t asked : asked_for) {
+      const reply::Rendered want = thumbnail(2, asked);
+      const reply::Rendered got = thumbnail(1, asked);
+      ASSERT_EQ(got.width, want.width);
+      ASSERT_EQ(got.height, want.height);
+      EXPECT_LT(mean_difference(got, want), 4.0);
+      // Red stays in the turned page's top-left corner.
+      const std::uint32_t w = got.width, h = got.height;
+      const std::array<std::uint8_t, 4> corners[] = {pixel(got.rgba, w, 2, 2), pixel(got.rgba, w, w - 3, 2),
+                                                    pixel(got.rgba, w, w - 3, h - 3), pixel(got.rgba, w, 2, h - 3)};
+      EXPECT_EQ(corners[(asked / 90) % 4], kRed);
+    }
+  }
+  // A note added where the page is white shows in the next thumbnail.
+  show(0);
+  const reply::Rendered before = thumbnail(1, 0);
+  worker.send(cmd::AddNote{0, 40, 400, 1, "look"});
+  worker.expect<reply::MarksChanged>();
+  const reply::Rendered after = thumbnail(1, 0);
+  ASSERT_EQ(after.rgba.size(), before.rgba.size());
+  EXPECT_NE(pixel(after.rgba, after.width, 8, 66), pixel(before.rgba, before.width, 8, 66));
+}

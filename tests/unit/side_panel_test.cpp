@@ -173,6 +173,74 @@ TEST_F(SidePanelTest, CommentCardsMoveToTheirPageAndANoteCardOpensTheEditor) {
   EXPECT_EQ(tab.back_stack, (std::vector<std::uint16_t>{0, 2}));
 }
 
+// A long list of cards of many heights builds only the cards in view, each
+// where the whole list's layout puts it: the gaps stay even wherever the list
+// is scrolled, and the last card is reached and clicked at the end.
+TEST_F(SidePanelTest, OnlyTheCommentCardsInViewAreBuilt) {
+  testpdf::Document document = testpdf::numbered_pages(3);
+  for (int i = 0; i < 300; ++i) {
+    std::string contents;
+    if (i % 6 != 1) {
+      contents = "note " + std::to_string(i);
+      for (int word = 0; word < (i % 5) * 8; ++word) contents += " wrapping";
+    }
+    document.pages[static_cast<std::size_t>(i / 100)].annots.push_back(
+        i % 7 == 3 ? text_mark_dict("Highlight", 72, 700 - i % 100, 200, 710 - i % 100)
+                   : note_dict(20 + i % 100 * 5, 700 - i % 100 * 6, contents, "Ana"));
+  }
+  DocumentTab& tab = open_ready(testpdf::write(dir_.file("many.pdf"), document));
+  ASSERT_TRUE(frames_until([&] { return tab.all_marks.size() == 300; }));
+  ASSERT_TRUE(click("side_panel_tab:2"));
+  frame();  // the list knows its height, and so its scroll bar, from here on
+  ImGuiWindow* list = window_named("SidePanel/comments");
+  ASSERT_NE(list, nullptr);
+
+  const float gap = 2.0f + 2 * ImGui::GetStyle().ItemSpacing.y;
+  // The cards built in the last frame: a short run, evenly spaced, that
+  // covers the list's view.
+  const auto built_cards = [&]() {
+    std::vector<ItemRect> cards;
+    int first = -1;
+    for (int i = 0; i < 300; ++i) {
+      std::optional<ItemRect> card = item_rect("comment_card:" + std::to_string(i));
+      if (!card) continue;
+      if (first < 0) first = i;
+      EXPECT_EQ(i, first + static_cast<int>(cards.size())) << "a card is missing in the run";
+      if (!cards.empty()) {
+        const float between = card->min.y - cards.back().max.y;
+        EXPECT_GE(between, gap - 0.01f) << "card " << i;
+        EXPECT_LE(between, gap + 1.0f) << "card " << i;
+      }
+      cards.push_back(*card);
+    }
+    EXPECT_FALSE(cards.empty());
+    EXPECT_LT(cards.size(), 60u);
+    if (!cards.empty()) {
+      EXPECT_LE(cards.front().min.y, list->InnerRect.Min.y + 0.5f);
+      EXPECT_GE(cards.back().max.y + gap + 1.0f, list->InnerRect.Max.y);
+    }
+    return std::pair{first, cards};
+  };
+  EXPECT_EQ(built_cards().first, 0);
+
+  list->Scroll.y = list->ScrollMax.y / 2;
+  frame();
+  const int middle = built_cards().first;
+  EXPECT_GT(middle, 60);
+  EXPECT_LT(middle, 240);
+
+  list->Scroll.y = list->ScrollMax.y;
+  frame();
+  const auto [last_run, last_cards] = built_cards();
+  ASSERT_FALSE(last_cards.empty());
+  EXPECT_EQ(last_run + static_cast<int>(last_cards.size()), 300) << "the last card is in view at the end";
+  EXPECT_LE(last_cards.back().max.y, list->InnerRect.Max.y + 0.5f);
+  ASSERT_TRUE(click("comment_card:299"));
+  EXPECT_EQ(tab.current_page, 2);
+  ASSERT_TRUE(app_->note_editor.is_open());
+  EXPECT_EQ(app_->note_editor.text.substr(0, 8), "note 299");
+}
+
 TEST_F(SidePanelTest, ADocumentWithoutMarksShowsNoCountAndNoCards) {
   open_ready(pdf("plain.pdf", 2));
   frame();
