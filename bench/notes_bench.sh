@@ -14,35 +14,12 @@ program=${QUILLORA_BIN:-$build/quillora}
 notes=${NOTES:-20000}
 runs=${RUNS:-3}
 command -v Xvfb >/dev/null || { echo "needs Xvfb (scripts/setup.sh)" >&2; exit 1; }
-missing=()
-command -v mupdf-gl >/dev/null || missing+=(mupdf)
-command -v bc >/dev/null || missing+=(bc)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The comparison program, bc, a work folder and a private Xvfb.
+source "$root/bench/xvfb_run.sh"
 
 file="$work/notes-$notes.pdf"
 "$build/bench/notes_document" "$file" "$notes"
 tick=$(getconf CLK_TCK)
-
-start_xvfb() {
-  exec {fd}< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-  xvfb_pid=$!
-  read -r number <&"$fd"
-  export DISPLAY=":$number"
-}
-stop_xvfb() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""; }
 
 # One run: NAME COMMAND...; prints "cpu_s rss_mb peak_mb". The process rests
 # once its CPU time (all threads) has not grown for 2 s.

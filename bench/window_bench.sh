@@ -11,36 +11,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 program=${QUILLORA_BIN:-$build/quillora}  # another build of the program, to compare
 for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh)" >&2; exit 1; }; done
-# The benchmark's own tools: the program it compares with, and bc for the ratios.
-missing=()
-command -v mupdf-gl >/dev/null || missing+=(mupdf)
-command -v bc >/dev/null || missing+=(bc)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The comparison program, bc, a work folder and a private Xvfb.
+BENCH_SCREEN=1600x1000x24
+source "$root/bench/xvfb_run.sh"
 
 "$build/bench/text_document" "$work/text-1000.pdf" 1000
 counter="$build/bench/libswap_counter.so"
 tick=$(getconf CLK_TCK)
-
-start_xvfb() {
-  exec {fd}< <(exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null)
-  xvfb_pid=$!
-  read -r number <&"$fd"
-  export DISPLAY=":$number"
-}
-stop_xvfb() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""; }
 
 # CPU ticks of the process by thread kind: UI (the main thread), pdfium,
 # GL driver (llvmpipe), other.
