@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -167,6 +168,36 @@ double thread_cpu_micros() {
   return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
+// One frame built and rendered: its CPU time on this thread in microseconds;
+// the engine then answers what the frame asked for (how many renders).
+std::pair<double, long> timed_frame(AppState& app, Engine& engine, CountingTextures& textures) {
+  WindowFrame input;
+  input.textures = &textures;
+  const double start = thread_cpu_micros();
+  ImGui::NewFrame();
+  update_frame(app, input);
+  ImGui::Render();
+  const double used = thread_cpu_micros() - start;
+  return {used, engine.answer()};
+}
+
+// The side panel's list window whose name starts with `prefix`; none before it is drawn.
+ImGuiWindow* side_panel_list(const std::string& prefix) {
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+    if (std::string(window->Name).starts_with(prefix)) list = window;
+  return list;
+}
+
+struct FrameCosts {
+  double worst = 0, mean = 0;
+};
+FrameCosts costs_of(const std::vector<double>& micros) {
+  double sum = 0;
+  for (double m : micros) sum += m;
+  return {*std::max_element(micros.begin(), micros.end()), sum / static_cast<double>(micros.size())};
+}
+
 // The side panel's thumbnails of a 1,000-page document scrolled from the
 // first row to the last, three rows a frame: the CPU time of each frame on
 // this thread, and the most thumbnails held at once.
@@ -181,9 +212,7 @@ bool side_panel_row(AppState& app, Engine& engine, CountingTextures& textures) {
   app.side_panel = static_cast<std::uint8_t>(SidePanelTab::Pages);
   ImGui::GetIO().MouseWheel = 0;
   for (int i = 0; i < 50; ++i) run_frames(app, engine, textures, 1, false);
-  ImGuiWindow* list = nullptr;
-  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (std::string(window->Name).starts_with("SidePanel/thumbnails")) list = window;
+  ImGuiWindow* list = side_panel_list("SidePanel/thumbnails");
   if (list == nullptr) {
     std::printf("side panel: no thumbnail list drawn\n");
     return false;
@@ -194,24 +223,17 @@ bool side_panel_row(AppState& app, Engine& engine, CountingTextures& textures) {
   long renders = 0;
   for (float y = 0; y <= list->ScrollMax.y + row; y += kRowsPerFrame * row) {
     list->Scroll.y = y;
-    WindowFrame input;
-    input.textures = &textures;
-    const double start = thread_cpu_micros();
-    ImGui::NewFrame();
-    update_frame(app, input);
-    ImGui::Render();
-    micros.push_back(thread_cpu_micros() - start);
-    renders += engine.answer();
+    const auto [used, rendered] = timed_frame(app, engine, textures);
+    micros.push_back(used);
+    renders += rendered;
     most_thumbnails = std::max(most_thumbnails, tab.thumbnails.size());
   }
-  double sum = 0;
-  for (double m : micros) sum += m;
-  const double worst = *std::max_element(micros.begin(), micros.end());
+  const FrameCosts cost = costs_of(micros);
   std::printf("side panel, %zu pages, %zu frames scrolling %d rows a frame: CPU per frame max %.1f us, mean %.1f us; "
               "%.2f RenderPage/frame; at most %zu thumbnails held\n",
-              kPanelPages, micros.size(), kRowsPerFrame, worst, sum / static_cast<double>(micros.size()),
+              kPanelPages, micros.size(), kRowsPerFrame, cost.worst, cost.mean,
               static_cast<double>(renders) / static_cast<double>(micros.size()), most_thumbnails);
-  const bool met = worst < 16000;
+  const bool met = cost.worst < 16000;
   std::printf("target (no side-panel frame over 16 ms of CPU): %s\n", met ? "met" : "NOT met");
   return met;
 }
@@ -243,21 +265,9 @@ bool comments_row(AppState& app, Engine& engine, CountingTextures& textures) {
   }
   app.side_panel = static_cast<std::uint8_t>(SidePanelTab::Comments);
   ImGui::GetIO().MouseWheel = 0;
-  const auto frame = [&] {
-    WindowFrame input;
-    input.textures = &textures;
-    const double start = thread_cpu_micros();
-    ImGui::NewFrame();
-    update_frame(app, input);
-    ImGui::Render();
-    const double used = thread_cpu_micros() - start;
-    engine.answer();
-    return used;
-  };
+  const auto frame = [&] { return timed_frame(app, engine, textures).first; };
   std::vector<double> micros{frame()};
-  ImGuiWindow* list = nullptr;
-  for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-    if (std::string(window->Name).starts_with("SidePanel/comments")) list = window;
+  ImGuiWindow* list = side_panel_list("SidePanel/comments");
   if (list == nullptr) {
     std::printf("side panel: no comment list drawn\n");
     return false;
@@ -267,13 +277,11 @@ bool comments_row(AppState& app, Engine& engine, CountingTextures& textures) {
     list->Scroll.y = list->ScrollMax.y * static_cast<float>(i) / kFrames;
     micros.push_back(frame());
   }
-  double sum = 0;
-  for (double m : micros) sum += m;
-  const double worst = *std::max_element(micros.begin(), micros.end());
+  const FrameCosts cost = costs_of(micros);
   std::printf("side panel, %zu comments, %zu frames scrolling to the last: CPU per frame max %.1f us, mean %.1f us "
               "(first frame %.1f us)\n",
-              kMarks, micros.size(), worst, sum / static_cast<double>(micros.size()), micros.front());
-  const bool met = worst < 16000;
+              kMarks, micros.size(), cost.worst, cost.mean, micros.front());
+  const bool met = cost.worst < 16000;
   std::printf("target (no comments frame over 16 ms of CPU): %s\n", met ? "met" : "NOT met");
   return met;
 }
