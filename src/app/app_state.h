@@ -379,6 +379,10 @@ struct AppState {
   // Entries this copy took out of the list (files found missing): a save
   // keeps them out of the file too, unless this copy opens them again.
   std::vector<Path> recent_files_removed;
+  // The files this copy opened since it started, newest first: a save puts
+  // them before what other running copies wrote, and the rest of this copy's
+  // list (as it was read at start) after it.
+  std::vector<Path> recent_files_opened;
   std::vector<Notes> changelog;
   std::string window_title;
   std::vector<UiAction> pending_actions;

@@ -77,8 +77,9 @@ struct Dispatch {
     if (::stat(path.c_str(), &st) != 0) {
       app.status_text = format_text(kGone, path_to_text(path));
       forget_recent_file(app.recent_files, path);
+      forget_recent_file(app.recent_files_opened, path);
       app.recent_files_removed.push_back(path);
-      save_recent_files(app.recent_files, app.recent_files_removed);
+      save_recent_files(app.recent_files, app.recent_files_removed, app.recent_files_opened);
       return;
     }
     app.open_document(path);

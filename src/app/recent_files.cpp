@@ -46,22 +46,23 @@ std::optional<std::string> format_recent_files(const std::vector<Path>& list) {
   return json(list).dump(2);
 }
 
-std::vector<Path> merge_recent_files(const std::vector<Path>& ours, const std::vector<Path>& file,
-                                     const std::vector<Path>& removed) {
+std::vector<Path> merge_recent_files(const std::vector<Path>& opened, const std::vector<Path>& ours,
+                                     const std::vector<Path>& file, const std::vector<Path>& removed) {
   std::vector<Path> merged;
   auto listed = [](const std::vector<Path>& list, const Path& path) {
     return std::any_of(list.begin(), list.end(), [&](const Path& entry) { return same_path(entry, path); });
   };
-  for (const std::vector<Path>* source : {&ours, &file})
+  for (const std::vector<Path>* source : {&opened, &file, &ours})
     for (const Path& path : *source) {
       if (merged.size() == kMaxRecentFiles) return merged;
-      if (source == &file && (listed(merged, path) || listed(removed, path))) continue;
+      if (listed(merged, path) || (source == &file && listed(removed, path))) continue;
       merged.push_back(path);
     }
   return merged;
 }
 
-void save_recent_files(const std::vector<Path>& list, const std::vector<Path>& removed) {
+void save_recent_files(const std::vector<Path>& list, const std::vector<Path>& removed,
+                       const std::vector<Path>& opened) {
   std::optional<std::string> path = recent_files_path();
   if (!path) return;
   create_folders(parent_folder(*path));
@@ -72,7 +73,7 @@ void save_recent_files(const std::vector<Path>& list, const std::vector<Path>& r
   std::vector<Path> file;
   if (std::optional<std::string> text = read_whole_file(*path))
     if (std::optional<RecentFilesText> read = parse_recent_files(*text)) file = std::move(read->list);
-  if (std::optional<std::string> text = format_recent_files(merge_recent_files(list, file, removed)))
+  if (std::optional<std::string> text = format_recent_files(merge_recent_files(opened, list, file, removed)))
     write_file_replacing(*path, *text);
 }
 

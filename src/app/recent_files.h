@@ -27,15 +27,19 @@ std::vector<Path> load_recent_files(const std::optional<std::string>& path);
 // none when an entry is not valid UTF-8.
 std::optional<std::string> format_recent_files(const std::vector<Path>& list);
 
-// This copy's list first, then the file's other entries (another running copy
-// may have written them), leaving out those this copy removed; ten at most.
-std::vector<Path> merge_recent_files(const std::vector<Path>& ours, const std::vector<Path>& file,
-                                     const std::vector<Path>& removed);
+// What this copy opened since it started first, then the file's entries
+// (another running copy may have written them since), then the rest of this
+// copy's list; each once, without those this copy removed, ten at most. A
+// copy's stale start-up list thus never pushes out what another copy opened
+// meanwhile.
+std::vector<Path> merge_recent_files(const std::vector<Path>& opened, const std::vector<Path>& ours,
+                                     const std::vector<Path>& file, const std::vector<Path>& removed);
 
 // Writes the list to terakhir.json, merged with what the file holds now;
-// `removed` are the entries this copy took out of its list. Failures are
-// ignored.
-void save_recent_files(const std::vector<Path>& list, const std::vector<Path>& removed = {});
+// `removed` are the entries this copy took out of its list, `opened` those it
+// opened since it started. Failures are ignored.
+void save_recent_files(const std::vector<Path>& list, const std::vector<Path>& removed = {},
+                       const std::vector<Path>& opened = {});
 
 // Removes every entry equal to the path (path equality), keeping the others' order.
 void forget_recent_file(std::vector<Path>& list, std::string_view path);

@@ -36,8 +36,9 @@ void AppState::open_document(Path path) {
   tabs.emplace_back(path, std::move(title), doc);
   active_tab = tabs.size() - 1;
   add_recent_file(recent_files, path);
+  add_recent_file(recent_files_opened, path);
   forget_recent_file(recent_files_removed, path);
-  save_recent_files(recent_files, recent_files_removed);
+  save_recent_files(recent_files, recent_files_removed, recent_files_opened);
 }
 
 void AppState::close_tab(std::uint64_t index) {

@@ -67,15 +67,36 @@ TEST(RecentFiles, FileFormAndReading) {
   EXPECT_EQ(ten.back(), "/f9.pdf");
 }
 
-// What another running copy wrote follows this copy's own entries, once
+// A save puts what this copy opened first, then what the file holds (another
+// running copy may have written it), then the rest of this copy's list; once
 // each (by path equality), without those this copy removed, ten at most.
-TEST(RecentFiles, AMergeKeepsThisCopysEntriesFirstThenTheFilesOthers) {
+TEST(RecentFiles, AMergeKeepsWhatEachCopyOpened) {
+  const auto numbered = [](std::vector<int> numbers) {
+    std::vector<Path> list;
+    for (int n : numbers) list.push_back("/f" + std::to_string(n) + ".pdf");
+    return list;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Path> opened, ours, file, removed, merged;
+  };
   std::vector<Path> file = {"/d/b.pdf", "/d/gone.pdf", "/d//a.pdf"};
-  for (int i = 0; i < 10; ++i) file.push_back("/f" + std::to_string(i) + ".pdf");
-  EXPECT_EQ(merge_recent_files({"/d/a.pdf", "/d/c.pdf"}, file, {"/d/./gone.pdf"}),
-            (std::vector<Path>{"/d/a.pdf", "/d/c.pdf", "/d/b.pdf", "/f0.pdf", "/f1.pdf", "/f2.pdf", "/f3.pdf",
-                               "/f4.pdf", "/f5.pdf", "/f6.pdf"}));
-  EXPECT_EQ(merge_recent_files({}, {"/a.pdf"}, {}), std::vector<Path>{"/a.pdf"});
+  for (Path& p : numbered({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) file.push_back(p);
+  const Case cases[] = {
+      {"this copy's opens lead, the file's others follow, the removed stay out",
+       {"/d/a.pdf", "/d/c.pdf"}, {"/d/a.pdf", "/d/c.pdf"}, file, {"/d/./gone.pdf"},
+       {"/d/a.pdf", "/d/c.pdf", "/d/b.pdf", "/f0.pdf", "/f1.pdf", "/f2.pdf", "/f3.pdf", "/f4.pdf", "/f5.pdf",
+        "/f6.pdf"}},
+      // Both copies started with 1..10; the other opened 11, this one 12.
+      {"a stale start-up list does not push out what another copy opened",
+       numbered({12}), numbered({12, 1, 2, 3, 4, 5, 6, 7, 8, 9}), numbered({11, 1, 2, 3, 4, 5, 6, 7, 8, 9}), {},
+       numbered({12, 11, 1, 2, 3, 4, 5, 6, 7, 8})},
+      {"entries only this copy still lists come last", {}, numbered({4, 1}), numbered({3, 2}), {},
+       numbered({3, 2, 4, 1})},
+      {"nothing opened, an empty list", {}, {}, {"/a.pdf"}, {}, {"/a.pdf"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(merge_recent_files(c.opened, c.ours, c.file, c.removed), c.merged) << c.what;
 }
 
 TEST(RecentFiles, AFileThatIsNotOursToReadIsNotReplaced) {
