@@ -16,13 +16,14 @@ using A = UiAction;
 std::string z(std::string_view s) { return std::string(s); }
 
 // The toolkit shows a label only up to "##" (what follows names the item): a
-// word joiner, drawn as nothing, between two such signs keeps a file name or
-// a title that holds them whole.
+// word joiner, drawn as nothing, after a '#' that another one follows, or
+// that ends the text (an identity "###" may be appended), keeps a file name
+// or a title that holds them whole.
 std::string shown_whole(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     out += text[i];
-    if (text[i] == '#' && i + 1 < text.size() && text[i + 1] == '#') out += "\u2060";
+    if (text[i] == '#' && (i + 1 == text.size() || text[i + 1] == '#')) out += "\u2060";
   }
   return out;
 }
