@@ -122,14 +122,15 @@ TEST_F(DispatchTest, OpenRecentForgetsAFileThatIsGone) {
   const std::string kept = pdf("kept.pdf");
   app_->recent_files = {dir_.file("gone.pdf"), kept};
   // Another running copy wrote the list meanwhile, the missing file in it too:
-  // its other entry stays, the missing one goes.
+  // its other entry stays, ahead of this copy's start-up list (this copy
+  // opened nothing since), and the missing one goes.
   const std::string other = pdf("other.pdf");
   ASSERT_EQ(create_folders(dir_.file("settings/Quillora")), 0);
   write_file(*recent_files_path(), "[\"" + other + "\", \"" + dir_.file("gone.pdf") + "\"]");
   run({UiAction::OpenRecent, 0, 0});
   EXPECT_EQ(app_->status_text, dir_.file("gone.pdf") + " no longer exists.");
   EXPECT_EQ(app_->recent_files, std::vector<Path>{kept});
-  EXPECT_EQ(load_recent_files(recent_files_path()), (std::vector<Path>{kept, other}));
+  EXPECT_EQ(load_recent_files(recent_files_path()), (std::vector<Path>{other, kept}));
   run({UiAction::OpenRecent, 0, 1});  // beyond the list: ignored
   EXPECT_TRUE(app_->tabs.empty());
   run({UiAction::OpenRecent, 0, 0});
