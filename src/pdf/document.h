@@ -51,6 +51,10 @@ struct OpenDocument {
   // Pages rendered at page size at least once: only a page's first image
   // may come first as a quick preview.
   std::unordered_set<std::uint16_t> pages_rendered;
+  // Pages whose new or changed marks may have no appearance stream yet: the
+  // page's next drawing makes them, and a save makes them first (readers that
+  // draw only appearance streams need them in the file).
+  std::unordered_set<std::uint16_t> pages_without_appearances;
 
   FPDF_DOCUMENT handle() const { return document.get(); }
   FPDF_FORMHANDLE form_handle() const { return form.get(); }

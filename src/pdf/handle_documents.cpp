@@ -7,6 +7,7 @@
 
 #include "pdf/form_tree_check.h"
 #include "pdf/handlers.h"
+#include "pdf/marks.h"
 #include "pdf/outline.h"
 #include "platform/durable_file.h"
 #include "platform/file_identity.h"
@@ -77,6 +78,7 @@ std::optional<std::string> save(EngineWorker& worker, OpenDocument& open, const 
   const std::optional<std::string> password = worker.passwords[command.doc];
   auto out = FileReplacement::begin(command.path);
   if (!out) return file_failure(command, out.error());
+  make_missing_appearances(open);
   if (!save_document_to_file(open.handle(), *out)) {
     if (out->write_error() != 0)
       return file_failure(command, {ReplaceError::Step::Write, out->write_error(), out->temporary()});

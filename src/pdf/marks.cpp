@@ -121,12 +121,12 @@ Result<void> set_printed(FPDF_ANNOTATION annot) {
   return {};
 }
 
-// Readers that draw only appearance streams need one in the file. The engine
-// writes the appearance of every annotation of the page that lacks one into
-// the document when it lays out the page's annotations for drawing, so a
-// drawing gives the new or changed mark its appearance now, not only once
-// the page is drawn again. The page is placed far outside the one-pixel
-// bitmap, so that no page object is drawn: a heavy page costs no more.
+// The engine writes the appearance of every annotation of the page that
+// lacks one into the document when it lays out the page's annotations for
+// drawing. The page is placed far outside the one-pixel bitmap, so that no
+// page object is drawn; the annotation pass itself is not free (on a page of
+// thousands of notes it takes seconds), so it runs once per changed page
+// before a save, not after every change.
 void make_appearances(FPDF_PAGE page) {
   const PdfiumApi& api = pdfium();
   BitmapHandle bitmap(api.FPDFBitmap_CreateEx(1, 1, FPDFBitmap_BGRA, nullptr, 0));
@@ -199,7 +199,6 @@ Result<std::uint64_t> add_mark(FPDF_DOCUMENT document, const cmd::AddMark& comma
     if (!pdfium().FPDFAnnot_AppendAttachmentPoints(annot.get(), &quad)) return fail(engine_error(kChangeFailed));
   }
   annot.reset();
-  make_appearances(page.get());
   return last_annot_index(page.get());
 }
 
@@ -225,7 +224,6 @@ Result<std::uint64_t> add_note(FPDF_DOCUMENT document, const cmd::AddNote& comma
   if (author)
     if (auto done = set_entry(annot.get(), "T", *author); !done) return fail(done.error());
   annot.reset();
-  make_appearances(page.get());
   return last_annot_index(page.get());
 }
 
@@ -239,13 +237,25 @@ std::vector<int> popups_of(FPDF_PAGE page, FPDF_ANNOTATION mark, int index) {
     const int at = api.FPDFPage_GetAnnotIndex(page, linked.get());
     if (at >= 0 && at != index) popups.push_back(at);
   }
+  // Finding a parent's index walks the page's whole annotation list, so a
+  // parent is compared by its rectangle first: on a page of thousands of
+  // popups only those of the mark (or of one lying exactly over it) pay it.
+  FS_RECTF mark_rect{};
+  const bool has_rect = api.FPDFAnnot_GetRect(mark, &mark_rect);
+  const auto same_rect = [&](FPDF_ANNOTATION parent) {
+    FS_RECTF rect{};
+    if (!has_rect || !api.FPDFAnnot_GetRect(parent, &rect)) return true;  // cannot tell: ask the index
+    return rect.left == mark_rect.left && rect.top == mark_rect.top && rect.right == mark_rect.right &&
+           rect.bottom == mark_rect.bottom;
+  };
   const int count = api.FPDFPage_GetAnnotCount(page);
   for (int i = 0; i < count; ++i) {
     if (i == index || std::ranges::find(popups, i) != popups.end()) continue;
     AnnotHandle other(api.FPDFPage_GetAnnot(page, i));
     if (!other || api.FPDFAnnot_GetSubtype(other.get()) != FPDF_ANNOT_POPUP) continue;
     AnnotHandle parent(api.FPDFAnnot_GetLinkedAnnot(other.get(), "Parent"));
-    if (parent && api.FPDFPage_GetAnnotIndex(page, parent.get()) == index) popups.push_back(i);
+    if (parent && same_rect(parent.get()) && api.FPDFPage_GetAnnotIndex(page, parent.get()) == index)
+      popups.push_back(i);
   }
   return popups;
 }
@@ -283,7 +293,6 @@ Result<void> edit_note(FPDF_DOCUMENT document, const cmd::EditNote& command) {
   if (auto done = set_entry(annot.get(), "Contents", command.text); !done) return done;
   if (auto done = set_printed(annot.get()); !done) return done;
   annot.reset();
-  make_appearances(page.get());
   return {};
 }
 
@@ -348,13 +357,23 @@ std::vector<MarkRecord> list_page_marks(FPDF_DOCUMENT document, std::uint16_t pa
   return marks;
 }
 
+void make_missing_appearances(OpenDocument& document) {
+  for (const std::uint16_t index : document.pages_without_appearances)
+    if (PageHandle page = load_page(document.handle(), index)) make_appearances(page.get());
+  document.pages_without_appearances.clear();
+}
+
 void handle_add_mark(EngineWorker& worker, cmd::AddMark command) {
-  Result<std::uint64_t> added = add_mark(worker.find(command.doc)->handle(), command);
+  OpenDocument& document = *worker.find(command.doc);
+  Result<std::uint64_t> added = add_mark(document.handle(), command);
+  if (added) document.pages_without_appearances.insert(command.page);
   send_marks_changed(worker, command.doc, command.page, outcome_of(added, MarkChange::Added, added.value_or(0)));
 }
 
 void handle_add_note(EngineWorker& worker, cmd::AddNote command) {
-  Result<std::uint64_t> added = add_note(worker.find(command.doc)->handle(), command);
+  OpenDocument& document = *worker.find(command.doc);
+  Result<std::uint64_t> added = add_note(document.handle(), command);
+  if (added) document.pages_without_appearances.insert(command.page);
   send_marks_changed(worker, command.doc, command.page, outcome_of(added, MarkChange::Added, added.value_or(0)));
 }
 
@@ -366,7 +385,9 @@ void handle_delete_mark(EngineWorker& worker, cmd::DeleteMark command) {
 }
 
 void handle_edit_note(EngineWorker& worker, cmd::EditNote command) {
-  Result<void> edited = edit_note(worker.find(command.doc)->handle(), command);
+  OpenDocument& document = *worker.find(command.doc);
+  Result<void> edited = edit_note(document.handle(), command);
+  if (edited) document.pages_without_appearances.insert(command.page);
   send_marks_changed(worker, command.doc, command.page, outcome_of(edited, MarkChange::Edited, command.annot_index));
 }
 

@@ -8,6 +8,12 @@
 #include "pdf/pdfium_api.h"
 #include "pdf/protocol.h"
 
+struct OpenDocument;
+
+// Gives the marks made or changed since the last save their appearance
+// streams, page by page, before the document is written.
+void make_missing_appearances(OpenDocument& document);
+
 // The page's marks in annotation order; empty wherever the page cannot be read.
 std::vector<MarkRecord> list_page_marks(FPDF_DOCUMENT document, std::uint16_t page);
 
