@@ -202,4 +202,22 @@ TEST(InstalledCopy, UninstallAfterTwoInstallsRestoresThePrefix) {
     ASSERT_EQ(run(dir, {prefix + "/bin/uninstall-quillora"}), "");
     EXPECT_EQ(tree(prefix), before);
   }
+
+  // A program installed after this one put its types into the desktop cache
+  // the first install made: the uninstall refreshes that cache for it.
+  TempDir dir;
+  const std::string prefix = dir.file("prefix");
+  std::filesystem::create_directories(prefix);
+  ASSERT_EQ(install(dir, prefix), "");
+  const std::string apps = prefix + "/share/applications";
+  testing_support::write_file(apps + "/later.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Later\nExec=later %F\nMimeType=text/x-later;\n");
+  std::filesystem::last_write_time(
+      apps + "/later.desktop",
+      std::filesystem::last_write_time(prefix + "/bin/uninstall-quillora") + std::chrono::seconds(10));
+  ASSERT_EQ(run(dir, {"update-desktop-database", "-q", apps}), "");
+  ASSERT_EQ(run(dir, {prefix + "/bin/uninstall-quillora"}), "");
+  const std::string cache = testing_support::read_file(apps + "/mimeinfo.cache");
+  EXPECT_NE(cache.find("text/x-later=later.desktop;"), std::string::npos) << cache;
+  EXPECT_EQ(cache.find("quillora"), std::string::npos) << cache;
 }
