@@ -42,18 +42,13 @@ void separator() {
   ImGui::SameLine(0.0f, 6.0f);
 }
 
-float text_width(const std::string& text, float points) {
-  ScopedTextSize size(points);
-  return ImGui::CalcTextSize(text.c_str()).x;
-}
-
 // The zoom, its separator and the four layout buttons.
 float layout_buttons_width(float zoom) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  return 4 * kIconButtonSize + 3 * spacing + 6 + 1 + 6 + text_width(zoom_percent(zoom), 11.5f);
+  return 4 * kIconButtonSize + 3 * spacing + 6 + 1 + 6 + text_width(zoom_percent(zoom).c_str(), 11.5f);
 }
 
-float version_width() { return text_width(fmt::format("v{}", QUILLORA_VERSION), 11.0f); }
+float version_width() { return text_width(fmt::format("v{}", QUILLORA_VERSION).c_str(), 11.0f); }
 
 void page_number_field(DocumentTab& tab, bool focus) {
   ImGui::SetNextItemWidth(44.0f);

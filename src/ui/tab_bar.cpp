@@ -17,11 +17,6 @@ const ImVec2 kMargin(8.0f, 3.0f);
 constexpr float kSpacing = 2.0f;
 constexpr const char* kCloseGlyph = "\u2716";
 
-float text_width(const char* text, float points) {
-  ScopedTextSize size(points);
-  return ImGui::CalcTextSize(text).x;
-}
-
 float text_height(float points) {
   ScopedTextSize size(points);
   return ImGui::GetTextLineHeight();

@@ -32,3 +32,8 @@ void sized_label(const char* text, float points, ImU32 colour) {
   ImGui::TextUnformatted(text);
   ImGui::PopStyleColor();
 }
+
+float text_width(const char* text, float points) {
+  ScopedTextSize size(points);
+  return ImGui::CalcTextSize(text).x;
+}

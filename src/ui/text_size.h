@@ -12,6 +12,9 @@ class ScopedTextSize {
   ScopedTextSize& operator=(const ScopedTextSize&) = delete;
 };
 
+// How wide the text is drawn at that size.
+float text_width(const char* text, float points);
+
 // A label at that size and colour.
 void sized_label(const char* text, float points, ImU32 colour);
 // The same, centred vertically in a row of that height from the cursor's line.
