@@ -15,19 +15,6 @@ using A = UiAction;
 
 std::string z(std::string_view s) { return std::string(s); }
 
-// The toolkit shows a label only up to "##" (what follows names the item): a
-// word joiner, drawn as nothing, after a '#' that another one follows, or
-// that ends the text (an identity "###" may be appended), keeps a file name
-// or a title that holds them whole.
-std::string shown_whole(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '#' && (i + 1 == text.size() || text[i + 1] == '#')) out += "\u2060";
-  }
-  return out;
-}
-
 // One menu button with the toolkit label given; `name` notes it for tests.
 void named_menu_item(std::vector<UiAction>& actions, const std::string& label, const std::string& name,
                      std::string_view shortcut, bool enabled, const UiAction& action) {
@@ -220,6 +207,15 @@ void show_help_menu(const MenuBarState& s) {
 }
 
 }  // namespace
+
+std::string shown_whole(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '#' && (i + 1 == text.size() || text[i + 1] == '#')) out += "\u2060";
+  }
+  return out;
+}
 
 void menu_item(std::vector<UiAction>& actions, std::string_view label, std::string_view shortcut, bool enabled,
                UiAction action) {

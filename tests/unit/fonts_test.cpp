@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/glyph_set.h"
 #include "ui/central_panel.h"
+#include "ui/menu_bar.h"
 #include "utf8.h"
 
 namespace {
@@ -222,6 +223,20 @@ TEST_F(FontsTest, InvisibleFormatCharactersDrawNothing) {
 // The toolkit reads "##" in a label as the start of a hidden identity: a
 // file name that holds it still shows whole in the Window and Recent files
 // menus, each item as wide as the whole name.
+TEST(MenuLabels, HashSignsAreKeptApartFromTheToolkitsIdentityMarks) {
+  const std::string j = "\u2060";
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain.pdf", "plain.pdf"},
+      {"a#b.pdf", "a#b.pdf"},
+      {"a##b.pdf", "a#" + j + "#b.pdf"},
+      {"a###b", "a#" + j + "#" + j + "#b"},
+      {"notes on C#", "notes on C#" + j},
+      {"#", "#" + j},
+      {"", ""},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(shown_whole(text), shown) << text;
+}
+
 TEST_F(AppFixture, FileNamesHoldingHashesShowWholeInTheMenus) {
   const std::string name = "report##final-draft-for-the-board-meeting.pdf";
   const std::string path = pdf(name);
