@@ -35,6 +35,8 @@ class ProgramWindow {
   void move_to(double x, double y);
   void click_at(double x, double y);
   void key(const std::string& keys) { tool({"xdotool", "key", "--window", window_, keys}); }
+  // Gives the window the keyboard, for input that is not sent to it by id.
+  void focus() { tool({"xdotool", "windowfocus", "--sync", window_}); }
   std::optional<RgbaPixels> screenshot() { return xtest::screenshot(x_.display(), window_); }
   // The window once it settles on what the check wants.
   Screen wait_for(const ScreenCheck& check, std::chrono::milliseconds timeout = kPatience) {

@@ -60,7 +60,6 @@ class Program : public xtest::ProgramWindow {
     move_to(x, y);
     tool({"xdotool", "mousedown", std::to_string(button), "mouseup", std::to_string(button)});
   }
-  void focus() { tool({"xdotool", "windowfocus", "--sync", window()}); }
 };
 
 // Where the unsaved-marks question's buttons lie in the program's 1180 x 760
